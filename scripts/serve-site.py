@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
-"""Serves the web edition's site folder on 127.0.0.1 with the headers the site is made for:
-its Content-Security-Policy and the types browsers insist on. Usage: serve-site.py FOLDER PORT"""
+"""Serves the web edition's site folder on 127.0.0.1 with the headers the site is made for: its
+Content-Security-Policy and the types browsers insist on. It prints the address it serves, which
+tells the port taken when given port 0."""
+import argparse
 import functools
 import http.server
+import os
 import pathlib
 import sys
 
 POLICY = (pathlib.Path(__file__).resolve().parent.parent / "platform/web/content-security-policy").read_text().strip()
-
-
+PROGRAM = "serve-site.py"
+HOST = "127.0.0.1"
 class SiteHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {
         **http.server.SimpleHTTPRequestHandler.extensions_map,
@@ -24,12 +27,43 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
         super().end_headers()
 
 
+class OneLineParser(argparse.ArgumentParser):
+    def error(self, message):
+        self.exit(2, f"{self.prog}: {message}\n")
+
+
+def port_number(text):
+    if not (text.isascii() and text.isdigit()) or int(text) > 65535:
+        raise argparse.ArgumentTypeError(f"{text!r} is not a port: give a whole number from 0 to 65535")
+    return int(text)
+
+
+def read_arguments():
+    parser = OneLineParser(prog=PROGRAM, description=__doc__)
+    parser.add_argument("folder", metavar="FOLDER", help="the site folder to serve")
+    parser.add_argument("port", metavar="PORT", type=port_number, help="the port on 127.0.0.1, 0 for any free one")
+    arguments = parser.parse_args()
+    if not os.path.isdir(arguments.folder):
+        parser.error(f"{arguments.folder} is not a folder")
+    return arguments
+
+
 def main():
-    folder, port = sys.argv[1], int(sys.argv[2])
-    handler = functools.partial(SiteHandler, directory=folder)
-    with http.server.ThreadingHTTPServer(("127.0.0.1", port), handler) as server:
+    arguments = read_arguments()
+    site = os.path.realpath(arguments.folder)
+    handler = functools.partial(SiteHandler, directory=site)
+    try:
+        server = http.server.ThreadingHTTPServer((HOST, arguments.port), handler)
+    except OSError as fault:
+        sys.exit(f"{PROGRAM}: cannot serve on {HOST} port {arguments.port}: {fault.strerror}")
+    with server:
+        print(f"Serving {arguments.folder} at http://{HOST}:{server.server_port}/", flush=True)
         server.serve_forever()
 
 
 if __name__ == "__main__":
-    main()
+    # Ctrl+C is how the server is stopped, whatever it was doing at the time.
+    try:
+        main()
+    except KeyboardInterrupt:
+        pass

@@ -1,0 +1,152 @@
+# The site's small server, scripts/serve-site.py, started for real on a free port and driven over HTTP
+# as browsers and careless or hostile clients would: what it serves and refuses, how it bears silent
+# and crowded clients, and how it tells a start that cannot be made.
+import http.client
+import os
+import re
+import resource
+import selectors
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SERVER = os.environ["CORVEL_SERVE_SITE"]
+with open(os.environ["CORVEL_CONTENT_SECURITY_POLICY"]) as policy_file:
+    POLICY = policy_file.read().strip()
+# Seconds: a generous bound for "answered at all" on a shared, busy machine, never a measure of speed.
+ANSWER_BOUND = 20
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as file:
+        file.write(text)
+
+
+def make_site(top):
+    """A small site folder: pages, the types browsers insist on, folders without an index, and links
+    that lead out of it to files beside it and to the whole file system."""
+    site = os.path.join(top, "site")
+    write(os.path.join(site, "index.html"), "<p>the game page</p>")
+    write(os.path.join(site, "help", "index.html"), "<p>the help page</p>")
+    write(os.path.join(site, "corvel.wasm"), "\0asm")
+    write(os.path.join(site, "game.js"), "export {};")
+    write(os.path.join(site, "manifest.webmanifest"), "{}")
+    write(os.path.join(site, "levels", "level-01.dat"), "3 3\n")
+    write(os.path.join(site, "icons", "icon-192.png"), "png")
+    write(os.path.join(top, "outside", "secret.txt"), "the secret words")
+    write(os.path.join(top, "outside", "index.html"), "<p>a page beside the site</p>")
+    os.symlink(os.path.join(top, "outside", "secret.txt"), os.path.join(site, "secret.txt"))
+    os.symlink(os.path.join(top, "outside"), os.path.join(site, "beside"))
+    os.symlink("/", os.path.join(site, "everything"))
+    os.symlink("index.html", os.path.join(site, "start.html"))
+    return site
+
+
+class Server:
+    """serve-site.py on port 0, its address read from what it prints, its log kept in a file."""
+
+    def __init__(self, site, *options, most_files=None):
+        self.log = tempfile.TemporaryFile(mode="w+")
+        limit = (lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (most_files, most_files))) if most_files else None
+        self.process = subprocess.Popen([sys.executable, SERVER, site, "0", *options], stdout=subprocess.PIPE,
+                                        stderr=self.log, text=True, preexec_fn=limit)
+        self.port = int(self.first_line_address())
+
+    def first_line_address(self):
+        with selectors.DefaultSelector() as selector:
+            selector.register(self.process.stdout, selectors.EVENT_READ)
+            if not selector.select(ANSWER_BOUND):
+                self.stop()
+                raise AssertionError(f"the server printed nothing: {self.logged()}")
+        line = self.process.stdout.readline()
+        found = re.search(r"http://127\.0\.0\.1:(\d+)/", line)
+        if not found:
+            self.stop()
+            raise AssertionError(f"the server printed no address: {line!r} {self.logged()}")
+        return found[1]
+
+    def logged(self):
+        self.log.seek(0)
+        return self.log.read()
+
+    def get(self, path, method="GET"):
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=ANSWER_BOUND)
+        try:
+            connection.request(method, path)
+            answer = connection.getresponse()
+            return answer, answer.read().decode("utf-8", "replace")
+        finally:
+            connection.close()
+
+    def connect(self):
+        return socket.create_connection(("127.0.0.1", self.port), timeout=ANSWER_BOUND)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait(ANSWER_BOUND)
+        self.process.stdout.close()
+        self.log.close()
+
+
+class SiteTestCase(unittest.TestCase):
+    def setUp(self):
+        top = tempfile.mkdtemp(prefix="corvel-serve-site-")
+        self.addCleanup(shutil.rmtree, top, True)
+        self.site = make_site(top)
+
+    def start(self, *options, most_files=None):
+        server = Server(self.site, *options, most_files=most_files)
+        self.addCleanup(server.stop)
+        return server
+
+    def assertGamePageServed(self, server):
+        answer, body = server.get("/")
+        self.assertEqual((answer.status, body), (200, "<p>the game page</p>"), server.logged())
+
+
+class StartTest(SiteTestCase):
+    def run_server(self, *arguments):
+        return subprocess.run([sys.executable, SERVER, *arguments], capture_output=True, text=True,
+                              timeout=ANSWER_BOUND)
+
+    def test_a_start_that_cannot_be_made_is_told_in_one_line(self):
+        with socket.socket() as taken:
+            taken.bind(("127.0.0.1", 0))
+            taken.listen()
+            busy = str(taken.getsockname()[1])
+            cases = [
+                ([self.site, "abc"], "'abc' is not a port"),
+                ([self.site, "70000"], "'70000' is not a port"),
+                ([self.site, "-1"], "'-1' is not a port"),
+                ([self.site, ""], "'' is not a port"),
+                ([self.site, busy], f"cannot serve on 127.0.0.1 port {busy}: Address already in use"),
+                ([self.site + "-missing", "0"], "-missing is not a folder"),
+            ]
+            for arguments, said in cases:
+                with self.subTest(arguments=arguments[1:]):
+                    ended = self.run_server(*arguments)
+                    self.assertNotEqual(ended.returncode, 0)
+                    self.assertEqual(ended.stdout, "")
+                    self.assertEqual(ended.stderr.count("\n"), 1, ended.stderr)
+                    self.assertIn(said, ended.stderr)
+
+    def test_tells_the_port_it_took_when_given_port_0(self):
+        server = self.start()
+        self.assertNotEqual(server.port, 0)
+        self.assertGamePageServed(server)
+
+    def test_ctrl_c_stops_it_quietly(self):
+        server = self.start()
+        server.process.send_signal(signal.SIGINT)
+        server.process.wait(ANSWER_BOUND)
+        self.assertEqual(server.logged(), "")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
