@@ -20,6 +20,31 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
         ".js": "text/javascript",
     }
 
+    def send_head(self):
+        if not self.inside_site(self.translate_path(self.path)):
+            self.send_error(http.server.HTTPStatus.NOT_FOUND, "File not found")
+            return None
+        return super().send_head()
+
+    def inside_site(self, path):
+        """Whether the path names a file of the site: no symbolic link leads out of the folder, and a
+        folder counts only by its index.html. A path that no file can have (a NUL, a lone surrogate)
+        names none."""
+        try:
+            if os.path.isdir(path):
+                path = os.path.join(path, "index.html")
+                if not os.path.isfile(path):
+                    return False
+            real = os.path.realpath(path)
+        except ValueError:
+            return False
+        return os.path.commonpath([real, self.directory]) == self.directory
+
+    def list_directory(self, path):
+        # Only reached if a folder's index.html went away since it was checked: a folder is never listed.
+        self.send_error(http.server.HTTPStatus.NOT_FOUND, "File not found")
+        return None
+
     def end_headers(self):
         # Frames are refused here: a header can say so, a page's own policy cannot.
         self.send_header("Content-Security-Policy", POLICY + "; frame-ancestors 'none'")

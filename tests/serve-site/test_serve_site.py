@@ -110,6 +110,55 @@ class SiteTestCase(unittest.TestCase):
         self.assertEqual((answer.status, body), (200, "<p>the game page</p>"), server.logged())
 
 
+class WhatItServesTest(SiteTestCase):
+    def test_serves_the_sites_files_only_each_with_its_type_and_policy(self):
+        server = self.start()
+        found = "File not found"
+        # path, status, content type or (for a redirect) where to, what the answer must say, must not say
+        cases = [
+            ("/", 200, "text/html", "the game page", ""),
+            ("/help/", 200, "text/html", "the help page", ""),
+            ("/start.html", 200, "text/html", "the game page", ""),
+            ("/corvel.wasm", 200, "application/wasm", "", ""),
+            ("/game.js", 200, "text/javascript", "", ""),
+            ("/manifest.webmanifest", 200, "application/manifest+json", "", ""),
+            ("/help", 301, "/help/", "", ""),
+            ("//help", 301, "/help/", "", ""),
+            # Folders without an index are not listed.
+            ("/levels/", 404, None, found, "level-01"),
+            ("/levels", 404, None, found, "level-01"),
+            ("/icons/", 404, None, found, "icon-192"),
+            # Links out of the folder are not followed.
+            ("/secret.txt", 404, None, found, "secret words"),
+            ("/beside/", 404, None, found, "beside the site"),
+            ("/beside/secret.txt", 404, None, found, "secret words"),
+            ("/everything/", 404, None, found, "etc"),
+            ("/everything/etc/passwd", 404, None, found, "root:"),
+            # Paths no file can have.
+            ("/%00", 404, None, found, ""),
+            ("/index.html%00.js", 404, None, found, ""),
+            ("/levels/%00/", 404, None, found, ""),
+            ("/%ed%a0%80", 404, None, found, ""),
+            ("/%ff", 404, None, found, ""),
+            ("/..%2f..%2fetc%2fpasswd", 404, None, found, "root:"),
+        ]
+        for path, status, type_or_place, said, unsaid in cases:
+            with self.subTest(path=path):
+                answer, body = server.get(path)
+                self.assertEqual(answer.status, status, body)
+                where = "Location" if status == 301 else "Content-Type"
+                if type_or_place:
+                    self.assertEqual(answer.getheader(where, "").split(";")[0], type_or_place)
+                self.assertIn(said, body)
+                if unsaid:
+                    self.assertNotIn(unsaid, body)
+                self.assertTrue(answer.getheader("Content-Security-Policy", "").startswith(POLICY))
+                self.assertIn("frame-ancestors 'none'", answer.getheader("Content-Security-Policy"))
+                self.assertEqual(answer.getheader("X-Content-Type-Options"), "nosniff")
+        self.assertGamePageServed(server)
+        self.assertNotIn("Traceback", server.logged())
+
+
 class StartTest(SiteTestCase):
     def run_server(self, *arguments):
         return subprocess.run([sys.executable, SERVER, *arguments], capture_output=True, text=True,
