@@ -159,6 +159,54 @@ class WhatItServesTest(SiteTestCase):
         self.assertNotIn("Traceback", server.logged())
 
 
+class CrowdTest(SiteTestCase):
+    def test_silent_clients_past_its_file_descriptors_do_not_lock_out_a_real_one(self):
+        # Far more connections than the server may open files, each saying nothing.
+        server = self.start(most_files=64)
+        silent = [server.connect() for _ in range(150)]
+        self.addCleanup(lambda: [connection.close() for connection in silent])
+        self.assertGamePageServed(server)
+        self.assertGamePageServed(server)
+
+    def test_lets_go_of_a_client_that_stops_talking(self):
+        server = self.start("--idle-timeout", "1")
+        for sent in (b"", b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n"):
+            with self.subTest(sent=sent), server.connect() as connection:
+                connection.sendall(sent)
+                self.assertEqual(connection.recv(4096), b"", "the server answered or kept the connection")
+        self.assertGamePageServed(server)
+
+    def test_twenty_clients_arriving_at_once_are_all_let_in(self):
+        server = self.start()
+        # Stopped, the server accepts nobody: only its queue of waiting connections lets them in.
+        server.process.send_signal(signal.SIGSTOP)
+        clients = [socket.socket() for _ in range(20)]
+        self.addCleanup(lambda: [client.close() for client in clients])
+        with selectors.DefaultSelector() as selector:
+            for client in clients:
+                client.setblocking(False)
+                client.connect_ex(("127.0.0.1", server.port))
+                selector.register(client, selectors.EVENT_WRITE)
+            let_in = set()
+            while len(let_in) < len(clients):
+                ready = selector.select(ANSWER_BOUND)
+                if not ready:
+                    break
+                for key, _ in ready:
+                    selector.unregister(key.fileobj)
+                    let_in.add(key.fileobj)
+        server.process.send_signal(signal.SIGCONT)
+        self.assertEqual(len(let_in), len(clients), "some clients were left waiting to connect")
+        for client in clients:
+            self.assertEqual(client.getsockopt(socket.SOL_SOCKET, socket.SO_ERROR), 0)
+            client.setblocking(True)
+            client.settimeout(ANSWER_BOUND)
+            client.sendall(b"GET / HTTP/1.0\r\n\r\n")
+        for client in clients:
+            with client.makefile("rb") as answer:
+                self.assertTrue(answer.readline().startswith(b"HTTP/1.0 200"))
+
+
 class StartTest(SiteTestCase):
     def run_server(self, *arguments):
         return subprocess.run([sys.executable, SERVER, *arguments], capture_output=True, text=True,
@@ -176,6 +224,7 @@ class StartTest(SiteTestCase):
                 ([self.site, ""], "'' is not a port"),
                 ([self.site, busy], f"cannot serve on 127.0.0.1 port {busy}: Address already in use"),
                 ([self.site + "-missing", "0"], "-missing is not a folder"),
+                ([self.site, "0", "--idle-timeout", "0"], "'0' is not a time"),
             ]
             for arguments, said in cases:
                 with self.subTest(arguments=arguments[1:]):
