@@ -14,7 +14,7 @@ const list = $("pack");
 // The game paints each start; the page crops the board, rings it and marks its exit.
 function picture(game, entry, bytes) {
   const accepted = ModuleMemory.withBytes(game, bytes, (at, length) =>
-    ModuleMemory.withText(game, entry.file, (nameAt) => game._corvel_new_game_from_text(at, length, nameAt)));
+    ModuleMemory.withText(game, entry.file, (nameAt) => game._corvel_new_game_from_text(at, length, nameAt, 0)));
   if (!accepted) return null;
   const cell = game._corvel_cell_size();
   const width = entry.width * cell + 1;

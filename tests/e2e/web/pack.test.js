@@ -91,7 +91,7 @@ describe("the levels page", () => {
       ["pack=0", "the link: names no level of the pack: pack= takes a level's number, from 1"],
     ]) {
       await page.evaluate((f) => (location.hash = f), fragment);
-      assert.equal((await h.readBox(page)).text, h.refused(why));
+      assert.equal((await h.readBox(page)).text, h.refusedLink(why));
       await h.closeBox(page);
       await h.levelSettled(page);
       assert.equal(await h.boardDifference(page, h.bundled, "w"), null);
