@@ -164,6 +164,37 @@ describe("a win and what is kept of it", () => {
   }
 });
 
+describe("a box and the address", () => {
+  test("Back while level 2's Game Over box is open: level 2 stays under it, says how it went, then level 1 plays", async () => {
+    const page = await h.openPage(session, `${session.url}#pack=1`);
+    await page.evaluate(() => (location.hash = "pack=2"));
+    await page.waitForFunction(() => document.getElementById("level-title").textContent.startsWith("Level 2 of"));
+    await h.levelSettled(page);
+    // Every result line the page shows, and every address change it has heard (after its own listener).
+    await page.evaluate(() => {
+      window.results = [];
+      new MutationObserver(() => window.results.push(document.getElementById("result").textContent))
+        .observe(document.getElementById("result"), { childList: true, characterData: true, subtree: true });
+      window.addressChanges = 0;
+      addEventListener("hashchange", () => ++window.addressChanges);
+    });
+    const waits = waitsToLose(packLevel(2));
+    await h.typeKeys(page, [...waits]);
+    assert.equal((await h.readBox(page)).caption, "Game Over!");
+    await page.goBack();
+    await page.waitForFunction(() => window.addressChanges === 1);
+    assert.deepEqual(await page.evaluate(() => [location.hash, document.getElementById("board").getAttribute("aria-busy")]), ["#pack=1", "false"]);
+    assert.equal(await h.boardDifference(page, packLevel(2), waits), null);
+    assert.equal(await h.boxOpen(page), true);
+    await h.closeBox(page);
+    await page.waitForFunction(() => document.getElementById("level-title").textContent.startsWith("Level 1 of"));
+    await h.levelSettled(page);
+    assert.equal(await h.boardDifference(page, packLevel(1)), null);
+    assert.ok((await page.evaluate(() => window.results)).includes(`Caught after ${waits.length} keys. New Game starts again.`));
+    await page.context().close();
+  });
+});
+
 describe("the board and the pointer", () => {
   test("a mouse click on the board gives it the keyboard and moves nothing", async () => {
     const page = await h.openPage(session);
