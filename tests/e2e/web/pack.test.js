@@ -195,6 +195,64 @@ describe("a box and the address", () => {
   });
 });
 
+// A win of `file` one key longer than its shortest: a wait put in where it loses nothing.
+function longerWin(file) {
+  const win = solution(file);
+  for (let at = 0; at <= win.length; ++at) {
+    const keys = win.slice(0, at) + "f" + win.slice(at);
+    if (tool("play", file, keys, "--json").status === "Escaped") return keys;
+  }
+  throw new Error(`${file}: no wait keeps its win`);
+}
+
+// Makes `page` read the storage as it is now from here on, as a tab does that read the progress
+// before another tab wrote its win; what it writes is written.
+const holdReads = (page) => page.evaluate(() => {
+  const then = new Map(Object.keys(localStorage).map((name) => [name, localStorage.getItem(name)]));
+  Storage.prototype.getItem = (name) => (then.has(name) ? then.get(name) : null);
+});
+
+// The marks on the levels page once they are `expected`: a tab mends another's write when it hears
+// of it, a moment later; the page is read again until then, for a few seconds at most.
+async function marksBecome(context, count, expected) {
+  const levels = await levelsPage(context);
+  const deadline = Date.now() + 10000;
+  let shown = (await marks(levels)).slice(0, count);
+  while (JSON.stringify(shown) !== JSON.stringify(expected) && Date.now() < deadline) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    await levels.reload();
+    await levels.waitForSelector("#pack[aria-busy=false]");
+    shown = (await marks(levels)).slice(0, count);
+  }
+  assert.deepEqual(shown, expected);
+}
+
+describe("two tabs that win at once", () => {
+  // Tab B read the progress before tab A wrote its win, then writes its own: each keeps both wins.
+  const races = [
+    ["different levels", [1, solution(packLevel(1))], [2, solution(packLevel(2))],
+      [`solved in ${solution(packLevel(1)).length} keys · ★ par · ✓ no hints`, `solved in ${solution(packLevel(2)).length} keys · ★ par · ✓ no hints`]],
+    ["the same level, the later write the longer win", [1, solution(packLevel(1))], [1, longerWin(packLevel(1))],
+      [`solved in ${solution(packLevel(1)).length} keys · ★ par · ✓ no hints`, "not solved yet"]],
+  ];
+  for (const [what, [levelA, keysA], [levelB, keysB], expected] of races) {
+    test(`${what}: both wins are kept`, async () => {
+      const context = await session.browser.newContext();
+      const [a, b] = [await context.newPage(), await context.newPage()];
+      for (const [page, n] of [[a, levelA], [b, levelB]]) {
+        h.watchFaults(session, page);
+        await page.goto(`${session.url}#pack=${n}`);
+        await h.levelSettled(page);
+      }
+      await holdReads(b);
+      assert.match(await playToTheEnd(a, null, keysA), /^Escaped/);
+      assert.match(await playToTheEnd(b, null, keysB), /^Escaped/);
+      await marksBecome(context, 2, expected);
+      await context.close();
+    });
+  }
+});
+
 describe("the board and the pointer", () => {
   test("a mouse click on the board gives it the keyboard and moves nothing", async () => {
     const page = await h.openPage(session);
