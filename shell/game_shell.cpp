@@ -48,6 +48,10 @@ std::string refusedLevelText(const std::string& why) {
     return kCannotBeLoaded + why + "\r\n\r\nMend the file" + kThenNewGame;
 }
 
+std::string refusedLinkText(const std::string& why) {
+    return kCannotBeLoaded + why + "\r\n\r\nCheck the link, then follow it again.";
+}
+
 std::string missingLevelText(const std::string& folder) {
     return kCannotBeLoaded + std::string("There is no ") + kLevelFileName + " in the folder " + folder +
            "\r\n\r\nPut a level there" + kThenNewGame;
@@ -60,12 +64,11 @@ std::string unreachableLevelText(const std::string& why) {
 
 namespace {
 
-// Explains why a level was refused; the level file by the folder the game looked in, so that a
-// player who started the game elsewhere sees where to put it.
-void explainRefusal(Window& window, LevelError error, bool fromLevelFile) {
-    if (fromLevelFile) error.file = inFolder(window.levelFolder(), kLevelFileName);
-    // The file's name and the text quoted from it may hold any bytes; windows show only UTF-8.
-    window.showMessage(validUtf8(refusedLevelText(error.message())), kWindowTitle);
+// The level file's fault names the file by the folder the game looked in, so that a player who
+// started the game elsewhere sees where to put it.
+std::optional<LevelError> inLevelFolder(const Window& window, std::optional<LevelError> error) {
+    if (error) error->file = inFolder(window.levelFolder(), kLevelFileName);
+    return error;
 }
 
 bool explainMissingLevelFile(Window& window) {
@@ -73,10 +76,13 @@ bool explainMissingLevelFile(Window& window) {
     return false;
 }
 
-// Starts the level just loaded into the maze, or explains why it was refused and keeps the game.
-bool startLoadedLevel(Window& window, const std::optional<LevelError>& error, bool fromLevelFile) {
+// Starts the level just loaded into the maze, or explains why it was refused, in the words
+// `refusalText` gives for where the level came from, and keeps the game.
+bool startLoadedLevel(Window& window, const std::optional<LevelError>& error,
+                      std::string (*refusalText)(const std::string&)) {
     if (error) {
-        explainRefusal(window, *error, fromLevelFile);
+        // The file's name and the text quoted from it may hold any bytes; windows show only UTF-8.
+        window.showMessage(validUtf8(refusalText(error->message())), kWindowTitle);
         return false;
     }
     levelLoaded = true;
@@ -91,16 +97,17 @@ bool startLoadedLevel(Window& window, const std::optional<LevelError>& error, bo
 bool newGame(Window& window) {
     const std::optional<LevelError> error = theMaze.load(kLevelFileName);
     if (error && error->line == 0 && levelFileIsMissing()) return explainMissingLevelFile(window);
-    return startLoadedLevel(window, error, true);
+    return startLoadedLevel(window, inLevelFolder(window, error), refusedLevelText);
 }
 
 bool newGameFromLevelFile(Window& window, std::optional<std::string_view> bytes) {
     if (!bytes) return explainMissingLevelFile(window);
-    return startLoadedLevel(window, theMaze.loadFromText(*bytes, kLevelFileName), true);
+    return startLoadedLevel(window, inLevelFolder(window, theMaze.loadFromText(*bytes, kLevelFileName)), refusedLevelText);
 }
 
-bool newGameFromText(Window& window, std::string_view bytes, const std::string& name) {
-    return startLoadedLevel(window, theMaze.loadFromText(bytes, name), false);
+bool newGameFromText(Window& window, std::string_view bytes, const std::string& name, LevelSource source) {
+    return startLoadedLevel(window, theMaze.loadFromText(bytes, name),
+                            source == LevelSource::Link ? refusedLinkText : refusedLevelText);
 }
 
 void handleTypedCharacter(Window& window, int ch) {

@@ -35,9 +35,13 @@ bool newGame(Window& window);
 // from its site), or nullopt when there is no level file: the same boxes and the same game as newGame.
 bool newGameFromLevelFile(Window& window, std::optional<std::string_view> bytes);
 
+// Where a level that is not the level file comes from: a file can be mended, a link only followed
+// again (or asked for anew), so their refusals end differently.
+enum class LevelSource { File, Link };
+
 // The same for a level that does not come from the level file (a browser's local file or link):
 // `name` is what its refusal calls it. True when the level was accepted.
-bool newGameFromText(Window& window, std::string_view bytes, const std::string& name);
+bool newGameFromText(Window& window, std::string_view bytes, const std::string& name, LevelSource source);
 
 // One typed character: a turn for the game, then a full repaint even when nothing moved.
 void handleTypedCharacter(Window& window, int ch);
@@ -51,6 +55,8 @@ void showInstructions(Window& window);
 
 // The text of the box shown when the level file is refused; `why` names the file by its full path.
 std::string refusedLevelText(const std::string& why);
+// The text of the box shown when a link's level is refused, or the link holds none.
+std::string refusedLinkText(const std::string& why);
 // The text of the box shown when there is no level file in `folder`.
 std::string missingLevelText(const std::string& folder);
 // The text of the box shown when the level file cannot be fetched because its site could not be

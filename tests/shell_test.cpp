@@ -169,7 +169,7 @@ TEST_F(Shell, LevelFromTextStartsAGameOrIsRefusedByItsName) {
     writeLevel(kLongCorridor);
     ASSERT_TRUE(newGame(window));
     type("d");
-    EXPECT_FALSE(newGameFromText(window, "3 1\n0 0\n5 0\n-1 0\n", "shared.dat"));
+    EXPECT_FALSE(newGameFromText(window, "3 1\n0 0\n5 0\n-1 0\n", "shared.dat", LevelSource::File));
     ASSERT_EQ(window.boxes.size(), 1u);
     EXPECT_EQ(window.boxes[0].caption, kWindowTitle);
     EXPECT_EQ(window.boxes[0].text, refusedLevelText("shared.dat:3: the Brugak's start (5, 0) lies outside the 3 by 1 board"));
@@ -179,13 +179,32 @@ TEST_F(Shell, LevelFromTextStartsAGameOrIsRefusedByItsName) {
     gameStatus = Caught;
     endMessageShown = true;
     int repaints = window.repaints;
-    EXPECT_TRUE(newGameFromText(window, kCorridor, "shared.dat"));
+    EXPECT_TRUE(newGameFromText(window, kCorridor, "shared.dat", LevelSource::Link));
     EXPECT_EQ(theMaze.size, (Position{3, 1}));
     EXPECT_EQ(theMaze.heroPos, (Position{0, 0}));
     EXPECT_EQ(gameStatus, Playing);
     EXPECT_FALSE(endMessageShown);
     EXPECT_EQ(window.repaints, repaints + 1);
     EXPECT_EQ(window.boxes.size(), 1u);
+}
+
+// A link has no file the player could mend: its refusal asks for the link to be checked instead,
+// and a file's keeps its words.
+TEST_F(Shell, ARefusedLinkIsToBeCheckedAFileMended) {
+    const struct {
+        LevelSource source;
+        const char* advice;
+    } cases[] = {
+        {LevelSource::File, "\r\n\r\nMend the file, then choose New Game from the File menu."},
+        {LevelSource::Link, "\r\n\r\nCheck the link, then follow it again."},
+    };
+    for (const auto& c : cases) {
+        FakeWindow refused;
+        EXPECT_FALSE(newGameFromText(refused, "0 0\n0 0\n0 0\n0 0\n", "shared.dat", c.source));
+        ASSERT_EQ(refused.boxes.size(), 1u);
+        EXPECT_EQ(refused.boxes[0].text, "The level cannot be loaded.\r\n\r\nshared.dat:1: the board must be at least 1 by 1, "
+                                         "but it is 0 by 0" + std::string(c.advice));
+    }
 }
 
 TEST_F(Shell, ALevelFileThatCannotBeOpenedIsToBeMendedNotPut) {

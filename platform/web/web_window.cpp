@@ -58,6 +58,8 @@ int boardSide(std::int32_t cells, int least) {
     return static_cast<int>(std::clamp<std::int64_t>(pixels, least, kLargestBoardArea));
 }
 
+LevelSource levelSource(int fromLink) { return fromLink ? LevelSource::Link : LevelSource::File; }
+
 std::string_view bytesAt(const char* data, int length) { return {data, static_cast<std::size_t>(std::max(length, 0))}; }
 
 }  // namespace
@@ -100,9 +102,9 @@ EMSCRIPTEN_KEEPALIVE int corvel_new_game_with_level_file(const char* data, int l
     return started(newGameFromLevelFile(window, bytes));
 }
 
-// A level from a local file or a link; 1 when it was accepted, 0 when refused (and explained).
-EMSCRIPTEN_KEEPALIVE int corvel_new_game_from_text(const char* data, int length, const char* name) {
-    return started(newGameFromText(window, bytesAt(data, length), name));
+// A level from a local file or (from_link 1) a link; 1 when it was accepted, 0 when refused (and explained).
+EMSCRIPTEN_KEEPALIVE int corvel_new_game_from_text(const char* data, int length, const char* name, int from_link) {
+    return started(newGameFromText(window, bytesAt(data, length), name, levelSource(from_link)));
 }
 
 // The site's level file could not be fetched at all: the network failed, not the file.
@@ -117,9 +119,11 @@ EMSCRIPTEN_KEEPALIVE void corvel_played_kept_copy() {
                        kWindowTitle);
 }
 
-// A level the page could not even read (a link that carries no level, a site that failed to answer).
-EMSCRIPTEN_KEEPALIVE void corvel_refuse_level(const char* name, const char* fault) {
-    window.showMessage(refusedLevelText(LevelError{name, 0, fault}.message()), kWindowTitle);
+// A level the page could not even read (a link that carries no level, a site that failed to answer);
+// from_link 1 when a link asked for it.
+EMSCRIPTEN_KEEPALIVE void corvel_refuse_level(const char* name, const char* fault, int from_link) {
+    const std::string why = LevelError{name, 0, fault}.message();
+    window.showMessage(from_link ? refusedLinkText(why) : refusedLevelText(why), kWindowTitle);
 }
 
 // The board in words, for players who hear the page rather than see it.

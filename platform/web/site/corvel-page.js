@@ -23,7 +23,9 @@ const gameLoaded = createCorvel({ corvelPage: gameWindow });
 
 const $ = (id) => document.getElementById(id);
 const canvas = $("board");
-const page = { game: null, ended: false, droppedDuringBox: null };
+// `afterBox`: the level the player last asked for while a box was open (a file dropped, an address
+// followed), opened once the box is closed: a box is about the level under it.
+const page = { game: null, ended: false, afterBox: null };
 
 const board = createBoardView(canvas, $("board-words"));
 const score = createScore();
@@ -58,8 +60,9 @@ const boxes = createMessageBoxes($("message"), () => {
   if (page.ended) return;
   if (!menus.contains(document.activeElement)) board.focus();
   score.showWaiting();
-  if (page.droppedDuringBox) playFiles(page.droppedDuringBox.splice(0));
-  page.droppedDuringBox = null;
+  const asked = page.afterBox;
+  page.afterBox = null;
+  asked?.();
 });
 
 // ---- what the game asks of its window ----
@@ -141,10 +144,19 @@ document.addEventListener("drop", (e) => {
   if (page.ended || !e.dataTransfer.files.length) return;
   e.preventDefault();
   if (!boxes.isOpen()) return playFiles(e.dataTransfer.files);
-  page.droppedDuringBox = [...e.dataTransfer.files];
-  $("status-text").textContent = `${LevelName.inert(page.droppedDuringBox[0].name, "The file")} opens when the box is closed.`;
+  const dropped = [...e.dataTransfer.files];
+  page.afterBox = () => playFiles(dropped);
+  $("status-text").textContent = `${LevelName.inert(dropped[0].name, "The file")} opens when the box is closed.`;
 });
-window.addEventListener("hashchange", () => !page.ended && levels.playAddressed());
+// Back, Forward or a link to another level while a box is open: the box's level stays until it is
+// closed, and then says how its game went before the next level starts.
+window.addEventListener("hashchange", () => {
+  if (page.ended) return;
+  if (!boxes.isOpen()) return levels.playAddressed();
+  // The address is the last thing asked for: a file dropped before it no longer opens.
+  if (page.afterBox) $("status-text").textContent = "";
+  page.afterBox = () => levels.playAddressed();
+});
 
 $("copy-link").addEventListener("click", async () => {
   const { name, bytes } = levels.current();

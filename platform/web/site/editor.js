@@ -123,6 +123,13 @@ function showError(text) {
   $("error").hidden = false;
 }
 const clearError = () => ($("error").hidden = true);
+// A level that could not even be read (a file too large, a broken link) is turned away as one that
+// was read and refused: whatever was asked about the level before, a Generate under way included,
+// ends, so that its answer neither wipes the refusal nor replaces the level being edited.
+function turnAway(text) {
+  showError(text);
+  return levelChanged();
+}
 
 // ---- opening a level: from the site, a file, a link or the generator ----
 // A refused level is explained as corvel-level check explains it, and the level being edited stays.
@@ -134,10 +141,7 @@ async function openLevel(newName, bytes, { note = null, record = true } = {}) {
   const answer = await ask({ kind: "read", name: newName, bytes, maxSide });
   if (!answer || asked !== editor.generation) return;
   const { check, size, level: read } = answer.result || {};
-  const why = (text) => {
-    showError([text, note].filter(Boolean).join("\n"));
-    return levelChanged();
-  };
+  const why = (text) => turnAway([text, note].filter(Boolean).join("\n"));
   if (answer.fault) return why(`${newName}: ${faults[answer.fault]}.`);
   if (!check.usable) {
     const where = check.refusal.line > 0 ? `${newName}:${check.refusal.line}` : newName;
@@ -207,8 +211,7 @@ async function openFile(file, note = null) {
   try {
     bytes = await LevelFile.read(file);
   } catch (error) {
-    verdict.setAttribute("aria-busy", "false");
-    return showError([`${fileName}: ${error.message}`, note].filter(Boolean).join("\n"));
+    return turnAway([`${fileName}: ${error.message}`, note].filter(Boolean).join("\n"));
   }
   openLevel(fileName, bytes, { note });
 }
@@ -218,7 +221,7 @@ async function openAddressedLevel({ record = true } = {}) {
   const linked = LevelLink.parse(location.hash);
   if (linked?.bytes) return openLevel(linked.name, linked.bytes, { record });
   const broken = linked && `${linked.name}: ${linked.fault}`;
-  if (broken && editor.analysis) return showError(broken);
+  if (broken && editor.analysis) return turnAway(broken);
   try {
     const response = await fetch("GameData.dat", { cache: "no-store" });
     if (response.ok) return openLevel("GameData.dat", new Uint8Array(await response.arrayBuffer()), { note: broken, record });

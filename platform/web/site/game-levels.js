@@ -53,8 +53,10 @@ export function createLevels(board, { started, analysis }) {
   }
 
   const game = () => levels.game;
-  function refuse(name, fault) {
-    ModuleMemory.withTexts(game(), [name, fault], (nameAt, faultAt) => game()._corvel_refuse_level(nameAt, faultAt));
+  // `link` when a link asked for the level: the box then tells the player to check the link, since
+  // there is no file of theirs to mend.
+  function refuse(name, fault, link = false) {
+    ModuleMemory.withTexts(game(), [name, fault], (nameAt, faultAt) => game()._corvel_refuse_level(nameAt, faultAt, link ? 1 : 0));
   }
 
   // The level is settled once the page shows what it says of it.
@@ -95,16 +97,16 @@ export function createLevels(board, { started, analysis }) {
     history.replaceState(null, "", location.pathname + location.search + fragment);
   }
 
-  // A level from a local file or a link, named inertly; refused, it is explained and the game goes
-  // on. `fault` says why there are no bytes to play. True when the level was accepted.
-  function playLevelText(name, bytes, fault, { fragment = "", about = null } = {}) {
+  // A level from a local file or (`link`) a link, named inertly; refused, it is explained and the
+  // game goes on. `fault` says why there are no bytes to play. True when the level was accepted.
+  function playLevelText(name, bytes, fault, { fragment = "", about = null, link = false } = {}) {
     let accepted = false;
     if (!bytes) {
-      refuse(name, fault);
+      refuse(name, fault, link);
     } else {
       accepted = ModuleMemory.withBytes(game(), bytes, (at, length) =>
-        ModuleMemory.withText(game(), name, (nameAt) => game()._corvel_new_game_from_text(at, length, nameAt)));
-      if (accepted === null) refuse(name, tooLarge);
+        ModuleMemory.withText(game(), name, (nameAt) => game()._corvel_new_game_from_text(at, length, nameAt, link ? 1 : 0)));
+      if (accepted === null) refuse(name, tooLarge, link);
     }
     if (accepted) begin({ name, bytes, fromSite: false, fragment, about });
     showLevelInAddress();
@@ -130,11 +132,11 @@ export function createLevels(board, { started, analysis }) {
     try {
       found = await levelPack.use((pack) => pack.level(number));
     } catch (error) {
-      refuse(`Level ${number} of the pack`, error.message);
+      refuse(`Level ${number} of the pack`, error.message, true);
       return false;
     }
     const about = { kind: "pack", number, count: found.count, entry: found.entry };
-    return playLevelText(found.entry.file, found.bytes, null, { fragment: `#pack=${number}`, about });
+    return playLevelText(found.entry.file, found.bytes, null, { fragment: `#pack=${number}`, about, link: true });
   }
 
   // The day's level, made by the analysis from the date as corvel-level generate makes it.
@@ -142,19 +144,19 @@ export function createLevels(board, { started, analysis }) {
     const daily = await (await analysis()).daily(date);
     if (daily.stale) return false;
     if (daily.error) {
-      refuse(`The daily level of ${date}`, daily.error);
+      refuse(`The daily level of ${date}`, daily.error, true);
       return false;
     }
     const about = { kind: "daily", date, par: daily.shortestWin, command: daily.command };
-    return playLevelText(`daily-${date}.dat`, new TextEncoder().encode(daily.text), null, { fragment: `#daily=${date}`, about });
+    return playLevelText(`daily-${date}.dat`, new TextEncoder().encode(daily.text), null, { fragment: `#daily=${date}`, about, link: true });
   }
 
   // True when the level the address names was accepted.
   function playLinked(linked) {
-    if (linked.fault) return playLevelText(linked.kind === "level" ? linked.name : "the link", null, linked.fault);
+    if (linked.fault) return playLevelText(linked.kind === "level" ? linked.name : "the link", null, linked.fault, { link: true });
     if (linked.kind === "pack") return playPackLevel(linked.number);
     if (linked.kind === "daily") return playDailyLevel(linked.date);
-    return playLevelText(linked.name, linked.bytes, null, { about: { kind: "named", name: linked.name } });
+    return playLevelText(linked.name, linked.bytes, null, { about: { kind: "named", name: linked.name }, link: true });
   }
 
   return {

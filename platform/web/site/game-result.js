@@ -32,7 +32,7 @@ export function createScore() {
       const result = { escaped, keys, hintsUsed: score.hintsUsed };
       const { hintsUsed } = score;
       score.toShow = escaped && keepsProgress(score.about)
-        ? progress.use((kept) => ({ ...result, stored: kept.recordWin(bytes, keys, hintsUsed) })).catch(() => ({ ...result, stored: false }))
+        ? progress.use(async (kept) => ({ ...result, stored: await kept.recordWin(bytes, keys, hintsUsed) })).catch(() => ({ ...result, stored: false }))
         : Promise.resolve(result);
     },
     // The box that told of the end has closed: the page says how the game went.

@@ -14,7 +14,7 @@ const list = $("pack");
 // The game paints each start; the page crops the board, rings it and marks its exit.
 function picture(game, entry, bytes) {
   const accepted = ModuleMemory.withBytes(game, bytes, (at, length) =>
-    ModuleMemory.withText(game, entry.file, (nameAt) => game._corvel_new_game_from_text(at, length, nameAt)));
+    ModuleMemory.withText(game, entry.file, (nameAt) => game._corvel_new_game_from_text(at, length, nameAt, 0)));
   if (!accepted) return null;
   const cell = game._corvel_cell_size();
   const width = entry.width * cell + 1;
@@ -47,7 +47,7 @@ function mark(record, par) {
   return marks.join(" · ");
 }
 
-function item(game, number, count, entry, bytes) {
+function item(game, number, count, entry, bytes, won) {
   const li = document.createElement("li");
   const link = document.createElement("a");
   link.href = LevelPack.address(number);
@@ -66,7 +66,7 @@ function item(game, number, count, entry, bytes) {
   const record = document.createElement("span");
   record.className = "mark";
   record.dataset.level = Progress.levelKey(bytes);
-  record.textContent = mark(Progress.of(bytes), entry.par);
+  record.textContent = mark(won, entry.par);
   words.append(name, figures, record);
   link.append(words);
   li.append(link);
@@ -80,7 +80,9 @@ async function showPack(game) {
       if (!r.ok) throw new Error(`levels/${entry.file} cannot be fetched from the site: ${r.status} ${r.statusText}`);
       return r.arrayBuffer();
     })));
-    list.replaceChildren(...levels.map((entry, i) => item(game, i + 1, levels.length, entry, new Uint8Array(files[i]))));
+    const bytes = files.map((file) => new Uint8Array(file));
+    const won = await Promise.all(bytes.map((level) => Progress.of(level)));
+    list.replaceChildren(...levels.map((entry, i) => item(game, i + 1, levels.length, entry, bytes[i], won[i])));
   } catch (error) {
     $("pack-error").textContent = `The level pack cannot be shown: ${error.message}`;
     $("pack-error").hidden = false;
@@ -89,16 +91,17 @@ async function showPack(game) {
   }
 }
 
-if (!Progress.kept()) {
+Progress.kept().then((kept) => {
+  if (kept) return;
   $("progress-note").textContent = "Progress is not kept: this browser does not let the page store it.";
   $("progress-note").hidden = false;
-}
+});
 
 const forgetBox = $("forget-box");
 $("forget").addEventListener("click", () => forgetBox.showModal());
-forgetBox.addEventListener("close", () => {
+forgetBox.addEventListener("close", async () => {
   if (forgetBox.returnValue !== "forget") return;
-  $("forget-status").textContent = Progress.forget() ? "Your progress is forgotten." : "This browser keeps no progress to forget.";
+  $("forget-status").textContent = (await Progress.forget()) ? "Your progress is forgotten." : "This browser keeps no progress to forget.";
   for (const shown of document.querySelectorAll(".mark")) shown.textContent = mark(null);
 });
 

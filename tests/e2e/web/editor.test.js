@@ -242,16 +242,37 @@ describe("findings, verdicts and refusals are corvel-level's", () => {
     await page.context().close();
   });
 
-  test("a file over the size the page opens is turned away unread, and the level being edited stays", async () => {
-    const page = await openEditor();
-    const before = await shown(page);
-    await h.dropFile(page, "#editor-board", "huge.dat", "", 300);
-    await page.waitForSelector("#error", { state: "visible" });
-    const after = await shown(page);
-    assert.equal(after.error, "huge.dat: is 314,572,800 bytes; the page opens level files of up to 268,435,456 bytes (256 MB)");
-    assert.deepEqual({ ...after, error: null }, { ...before, error: null });
-    await page.context().close();
-  });
+  // A level that cannot even be read, while the page is idle and while a long Generate is under
+  // way: that ends it, as any other opened level does, or its level would replace the one edited
+  // and wipe the refusal.
+  const tooLarge = "huge.dat: is 314,572,800 bytes; the page opens level files of up to 268,435,456 bytes (256 MB)";
+  const unread = [
+    ["a file over the size the page opens", false, (page) => h.dropFile(page, "#editor-board", "huge.dat", "", 300), tooLarge],
+    ["a file over the size the page opens, during a generation", true, (page) => h.dropFile(page, "#editor-board", "huge.dat", "", 300), tooLarge],
+    ["a broken link followed during a generation", true, (page) => page.evaluate(() => (location.hash = "level=not*base64&name=mine.dat")),
+      "mine.dat: holds no level: its text is not base64url (letters, digits, - and _)"],
+  ];
+  for (const [what, generating, refuse, error] of unread) {
+    test(`${what}: turned away unread, and the level being edited stays`, async () => {
+      const page = await openEditor();
+      const before = await shown(page);
+      const bytes = await savedBytes(page);
+      if (generating) {
+        await setSize(page, 8, 8);
+        await page.locator("#tries").fill("1000000");
+        await page.getByRole("button", { name: "Generate" }).click();
+        await page.waitForFunction(() => document.getElementById("status-text").textContent.startsWith("Generating…"));
+      }
+      await editAndWait(page, () => refuse(page));
+      const after = await shown(page);
+      assert.equal(after.error, error);
+      assert.deepEqual({ ...after, error: null }, { ...before, error: null });
+      assert.equal(await statusText(page), "");
+      assert.equal(await page.getByRole("button", { name: "Cancel" }).isHidden(), true);
+      assert.deepEqual(await savedBytes(page), bytes);
+      await page.context().close();
+    });
+  }
 
   test("a broken link is reported and the site's level is edited", async () => {
     const page = await openEditor(session.url + "editor.html#level=not*base64&name=mine.dat");

@@ -303,6 +303,8 @@ async function chooseMenu(page, menu, item) {
 const bundled = site && path.join(site, "GameData.dat");
 const fixture = (name) => path.join(levels, name);
 const refused = (why) => `The level cannot be loaded.\n\n${why}\n\nMend the file, then choose New Game from the File menu.`;
+// A link has no file to mend: the player can only check it and follow it again.
+const refusedLink = (why) => `The level cannot be loaded.\n\n${why}\n\nCheck the link, then follow it again.`;
 
 async function newGame(page) {
   await afterRepaint(page, () => chooseMenu(page, "File", "New Game"));
@@ -310,6 +312,6 @@ async function newGame(page) {
 }
 
 module.exports = {
-  bundled, fixture, refused, newGame, site, levels, startSession, lazyModule, openPage, watchFaults, launch, serve, copySite, press, typeKeys, afterRepaint, dropFile, readBox, closeBox, boxOpen,
+  bundled, fixture, refused, refusedLink, newGame, site, levels, startSession, lazyModule, openPage, watchFaults, launch, serve, copySite, press, typeKeys, afterRepaint, dropFile, readBox, closeBox, boxOpen,
   paintCount, waitForPaints, levelSettled, render, boardPixels, pngPixels, pictureDifference, scaledPicture, croppedPicture, boardDifference, chooseMenu,
 };

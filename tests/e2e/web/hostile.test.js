@@ -7,7 +7,7 @@ const fs = require("node:fs");
 const { after, before, describe, test } = require("node:test");
 const h = require("./harness");
 
-const { bundled, fixture, refused } = h;
+const { bundled, fixture, refused, refusedLink } = h;
 const escapeInOne = fixture("escape-in-one.dat");
 const level = fs.readFileSync(escapeInOne).toString("base64url");
 const hugeName = "x".repeat(1310000);  // past the module's stack, had it been copied there
@@ -63,7 +63,7 @@ describe("links that carry a level", () => {
     test(`refused with the level box (${what}), then the site's level plays`, async () => {
       const page = await openAt(fragment);
       const box = await h.readBox(page);
-      assert.equal(box.text, refused(why));
+      assert.equal(box.text, refusedLink(why));
       await h.closeBox(page);
       await stillPlays(page, bundled);
       await page.context().close();

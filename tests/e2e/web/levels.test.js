@@ -12,7 +12,7 @@ const { bundled, fixture } = h;
 const crlfLevel = path.join(__dirname, "..", "..", "levels", "short-crlf.dat");
 const linkTo = (session, file, name = path.basename(file)) =>
   `${session.url}#level=${fs.readFileSync(file).toString("base64url")}&name=${encodeURIComponent(name)}`;
-const { refused } = h;
+const { refused, refusedLink } = h;
 
 let session;
 before(async () => {
@@ -134,7 +134,7 @@ describe("a level from a link", () => {
       const page = await (await session.browser.newContext()).newPage();
       await page.goto(session.url + fragment);
       const box = await h.readBox(page);
-      assert.deepEqual([box.caption, box.text], ["Corvel and the Brugak", refused(why)]);
+      assert.deepEqual([box.caption, box.text], ["Corvel and the Brugak", refusedLink(why)]);
       await h.closeBox(page);
       await h.levelSettled(page);
       assert.equal(await h.boardDifference(page, bundled), null);

@@ -91,7 +91,7 @@ describe("the levels page", () => {
       ["pack=0", "the link: names no level of the pack: pack= takes a level's number, from 1"],
     ]) {
       await page.evaluate((f) => (location.hash = f), fragment);
-      assert.equal((await h.readBox(page)).text, h.refused(why));
+      assert.equal((await h.readBox(page)).text, h.refusedLink(why));
       await h.closeBox(page);
       await h.levelSettled(page);
       assert.equal(await h.boardDifference(page, h.bundled, "w"), null);
@@ -121,6 +121,7 @@ describe("a win and what is kept of it", () => {
     for (const [answer, expected] of [["Keep", `solved in ${keys.length} keys · ★ par · ✓ no hints`], ["Forget", "not solved yet"]]) {
       await levels.getByRole("button", { name: "Forget my progress" }).click();
       await levels.getByRole("button", { name: answer, exact: true }).click();
+      if (answer === "Forget") await levels.waitForFunction(() => document.getElementById("forget-status").textContent === "Your progress is forgotten.");
       await levels.reload();
       await levels.waitForSelector("#pack[aria-busy=false]");
       assert.equal((await marks(levels))[0], expected);
@@ -136,17 +137,29 @@ describe("a win and what is kept of it", () => {
     await page.context().close();
   });
 
+  // Each spoils the storage of a context and gives the page to play in.
   const brokenStorage = [
-    ["storage refused", () => Object.defineProperty(window, "localStorage", { get() { throw new DOMException("denied", "SecurityError"); } }), true],
-    ["storage full", () => { Storage.prototype.setItem = () => { throw new DOMException("full", "QuotaExceededError"); }; }, true],
+    ["storage refused", (context) => spoiled(context, () => {
+      for (const name of ["localStorage", "indexedDB"]) Object.defineProperty(window, name, { get() { throw new DOMException("denied", "SecurityError"); } });
+    }), true],
+    // The origin's quota is one byte (none would mean no limit): every write of the database fails as on a full disk.
+    ["storage full", async (context) => {
+      const page = await spoiled(context, () => { Storage.prototype.setItem = () => { throw new DOMException("full", "QuotaExceededError"); }; });
+      await (await context.newCDPSession(page)).send("Storage.overrideQuotaForOrigin", { origin: new URL(session.url).origin, quotaSize: 1 });
+      return page;
+    }, true],
     // Once, before the first page: what a broken or foreign script might have left.
-    ["stored junk", () => localStorage.getItem("spoiled") || (localStorage.setItem("spoiled", "1"), localStorage.setItem("corvel-progress", '{"x": 1, "y": {"fewestKeys": "many"')), false],
+    ["stored junk", (context) => spoiled(context, () => localStorage.getItem("spoiled") ||
+      (localStorage.setItem("spoiled", "1"), localStorage.setItem("corvel-progress", '{"x": 1, "y": {"fewestKeys": "many"'))), false],
   ];
+  async function spoiled(context, spoil) {
+    await context.addInitScript(spoil);
+    return context.newPage();
+  }
   for (const [what, spoil, keepsNothing] of brokenStorage) {
     test(`${what}: the game plays, the page says what it keeps, nothing breaks`, async () => {
       const context = await session.browser.newContext();
-      await context.addInitScript(spoil);
-      const page = await context.newPage();
+      const page = await spoil(context);
       h.watchFaults(session, page);
       const keys = solution(packLevel(1));
       const result = await playToTheEnd(page, 1, keys);
@@ -163,6 +176,173 @@ describe("a win and what is kept of it", () => {
     });
   }
 });
+
+describe("a box and the address", () => {
+  test("Back while level 2's Game Over box is open: level 2 stays under it, says how it went, then level 1 plays", async () => {
+    const page = await h.openPage(session, `${session.url}#pack=1`);
+    await page.evaluate(() => (location.hash = "pack=2"));
+    await page.waitForFunction(() => document.getElementById("level-title").textContent.startsWith("Level 2 of"));
+    await h.levelSettled(page);
+    // Every result line the page shows, and every address change it has heard (after its own listener).
+    await page.evaluate(() => {
+      window.results = [];
+      new MutationObserver(() => window.results.push(document.getElementById("result").textContent))
+        .observe(document.getElementById("result"), { childList: true, characterData: true, subtree: true });
+      window.addressChanges = 0;
+      addEventListener("hashchange", () => ++window.addressChanges);
+    });
+    const waits = waitsToLose(packLevel(2));
+    await h.typeKeys(page, [...waits]);
+    assert.equal((await h.readBox(page)).caption, "Game Over!");
+    await page.goBack();
+    await page.waitForFunction(() => window.addressChanges === 1);
+    assert.deepEqual(await page.evaluate(() => [location.hash, document.getElementById("board").getAttribute("aria-busy")]), ["#pack=1", "false"]);
+    assert.equal(await h.boardDifference(page, packLevel(2), waits), null);
+    assert.equal(await h.boxOpen(page), true);
+    await h.closeBox(page);
+    await page.waitForFunction(() => document.getElementById("level-title").textContent.startsWith("Level 1 of"));
+    await h.levelSettled(page);
+    assert.equal(await h.boardDifference(page, packLevel(1)), null);
+    assert.ok((await page.evaluate(() => window.results)).includes(`Caught after ${waits.length} keys. New Game starts again.`));
+    await page.context().close();
+  });
+});
+
+// A win of `file` one key longer than its shortest: a wait put in where it loses nothing.
+function longerWin(file) {
+  const win = solution(file);
+  for (let at = 0; at <= win.length; ++at) {
+    const keys = win.slice(0, at) + "f" + win.slice(at);
+    if (tool("play", file, keys, "--json").status === "Escaped") return keys;
+  }
+  throw new Error(`${file}: no wait keeps its win`);
+}
+
+// Makes `page` read its local storage as it is now from here on, as a tab in another process may
+// read it before another tab's write has reached it; what it writes is written.
+const holdReads = (page) => page.evaluate(() => {
+  const then = new Map(Object.keys(localStorage).map((name) => [name, localStorage.getItem(name)]));
+  Storage.prototype.getItem = (name) => (then.has(name) ? then.get(name) : null);
+});
+
+// Holds the progress database busy from `page` (a write of its own that goes on) until
+// `release()`: wins asked for meanwhile wait, and then go one after the other.
+async function holdProgress(page) {
+  await page.evaluate(() => new Promise((held, failed) => {
+    const opened = indexedDB.open("corvel-progress");
+    opened.onerror = () => failed(new Error(`the progress cannot be opened: ${opened.error}`));
+    opened.onsuccess = () => {
+      try {
+        const database = opened.result;
+        if (!database.objectStoreNames.length) return held();  // a page that keeps its progress elsewhere
+        const store = database.transaction([...database.objectStoreNames], "readwrite").objectStore(database.objectStoreNames[0]);
+        const busy = () => !window.released && (store.get("").onsuccess = busy);
+        busy();
+        held();
+      } catch (error) {
+        failed(new Error(`the progress cannot be held: ${error}`));
+      }
+    };
+  }));
+  return { release: () => page.evaluate(() => (window.released = true)) };
+}
+
+// Plays pack level n's `keys` to its end and closes the end box, without waiting for what the page says of it.
+async function winUnheard(page, keys) {
+  await h.typeKeys(page, [...keys]);
+  await h.readBox(page);
+  await h.closeBox(page);
+}
+
+describe("two tabs that win at once", () => {
+  // Both wins are asked for while the database is busy, so that both would read before either
+  // writes; tab B, besides, reads its local storage as it was before tab A's win. Each keeps both.
+  // On one level each win has what the other lacks (A's is the shortest, after a hint; B's longer,
+  // without), so that whichever were written last, a lost one shows.
+  const races = [
+    ["different levels", [1, solution(packLevel(1)), false], [2, solution(packLevel(2))],
+      [`solved in ${solution(packLevel(1)).length} keys · ★ par · ✓ no hints`, `solved in ${solution(packLevel(2)).length} keys · ★ par · ✓ no hints`]],
+    ["the same level", [1, solution(packLevel(1)), true], [1, longerWin(packLevel(1))],
+      [`solved in ${solution(packLevel(1)).length} keys · ★ par · ✓ no hints`, "not solved yet"]],
+  ];
+  for (const [what, [levelA, keysA, hintA], [levelB, keysB], expected] of races) {
+    test(`${what}: both wins are kept`, async () => {
+      const context = await session.browser.newContext();
+      const levels = await levelsPage(context);
+      const [a, b] = [await context.newPage(), await context.newPage()];
+      for (const [page, n] of [[a, levelA], [b, levelB]]) {
+        h.watchFaults(session, page);
+        await page.goto(`${session.url}#pack=${n}`);
+        await h.levelSettled(page);
+      }
+      if (hintA) {
+        await a.getByRole("button", { name: "Hint" }).click();
+        await a.waitForFunction(() => /^Hint: .+\(/.test(document.getElementById("hint-text").textContent));
+      }
+      await holdReads(b);
+      const held = await holdProgress(levels);
+      await winUnheard(a, keysA);
+      await winUnheard(b, keysB);
+      await held.release();
+      for (const page of [a, b]) await page.waitForFunction(() => document.getElementById("result").textContent.startsWith("Escaped"));
+      await levels.reload();
+      await levels.waitForSelector("#pack[aria-busy=false]");
+      assert.deepEqual((await marks(levels)).slice(0, 2), expected);
+      await context.close();
+    });
+  }
+});
+
+describe("an earlier version's record of every mark", () => {
+  // Its marks as that version wrote them, with what a broken or hostile script might have added.
+  const record = (keys) => `{"__proto__": {"fewestKeys": 1, "withoutHints": true}, "x": [1], "${keys[0]}": {"fewestKeys": 99, "withoutHints": false}, ` +
+    `"${keys[1]}": {"fewestKeys": ${manifest[1].par + 1}, "withoutHints": true}, "${keys[2]}": {"fewestKeys": "many", "withoutHints": true}}`;
+  const recordMarks = ["solved in 99 keys", `solved in ${manifest[1].par + 1} keys · ✓ no hints`, "not solved yet"];
+  // Room to spare: the marks move at the first visit. Storage full: they stay in the record and are
+  // read from there until there is room.
+  for (const full of [false, true]) {
+    test(`${full ? "storage full" : "room to spare"}: every mark is shown and counts, junk in it is harmless, and it moves once there is room`, async () => {
+      const keys = await levelKeys(3);
+      const context = await session.browser.newContext();
+      // Planted once, before the first page, as that version left it.
+      await context.addInitScript((text) => localStorage.getItem("planted") || (localStorage.setItem("planted", "1"), localStorage.setItem("corvel-progress", text)), record(keys));
+      const levels = await context.newPage();
+      h.watchFaults(session, levels);
+      // The browser takes a quota only before the origin's storage is first used.
+      const cdp = await context.newCDPSession(levels);
+      const quota = (quotaSize) => cdp.send("Storage.overrideQuotaForOrigin", { origin: new URL(session.url).origin, ...(quotaSize ? { quotaSize } : {}) });
+      if (full) await quota(1);
+      await levels.goto(session.url + "levels.html");
+      await levels.waitForSelector("#pack[aria-busy=false]");
+      assert.deepEqual((await marks(levels)).slice(0, 3), recordMarks);
+      // The marks move after the page has shown them; storage full, the record stays whole.
+      if (full) assert.notEqual(await levels.evaluate(() => localStorage.getItem("corvel-progress")), null);
+      else await levels.waitForFunction(() => localStorage.getItem("corvel-progress") === null);
+      if (full) await quota(null);
+      const page = await context.newPage();
+      h.watchFaults(session, page);
+      const win = solution(packLevel(1));
+      assert.equal(await playToTheEnd(page, 1, win), `Escaped in ${win.length} keys · par ${manifest[0].par}`);
+      await levels.reload();
+      await levels.waitForSelector("#pack[aria-busy=false]");
+      assert.deepEqual((await marks(levels)).slice(0, 3), [`solved in ${win.length} keys · ★ par · ✓ no hints`, ...recordMarks.slice(1)]);
+      await levels.waitForFunction(() => localStorage.getItem("corvel-progress") === null);
+      await levels.reload();
+      await levels.waitForSelector("#pack[aria-busy=false]");
+      assert.deepEqual((await marks(levels)).slice(0, 3), [`solved in ${win.length} keys · ★ par · ✓ no hints`, ...recordMarks.slice(1)]);
+      await context.close();
+    });
+  }
+});
+
+// The keys the levels page gives the first `count` levels, from a context of their own.
+async function levelKeys(count) {
+  const context = await session.browser.newContext();
+  const levels = await levelsPage(context);
+  const keys = await levels.locator(".pack .mark").evaluateAll((shown, count) => shown.slice(0, count).map((mark) => mark.dataset.level), count);
+  await context.close();
+  return keys;
+}
 
 describe("the board and the pointer", () => {
   test("a mouse click on the board gives it the keyboard and moves nothing", async () => {
