@@ -79,6 +79,11 @@ int runGenerate(const GenerateArguments& args) {
         reportError("generate: " + *fault);
         return kExitUsage;
     }
+    // Before the search, which may take a while: what the level would replace is known now.
+    if (auto refusal = replacementRefusal(args.output)) {
+        reportError(*refusal);
+        return kExitRefused;
+    }
     std::optional<double> seconds;
     if (!args.seconds.empty()) seconds = static_cast<double>(valueOf(args.seconds));
     if (!args.tries.empty()) {
