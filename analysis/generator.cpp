@@ -4,34 +4,13 @@
 #include <limits>
 
 #include "analysis/position_index.h"
+#include "analysis/shortest_walks.h"
 #include "analysis/solver.h"
 #include "analysis/turn_table.h"
-#include "game/rules.h"
 
 namespace {
 
 constexpr std::uint32_t kNoPosition = std::numeric_limits<std::uint32_t>::max();
-
-// Distance of every cell to the exit by hero moves alone, -1 where the exit cannot be reached.
-std::vector<std::int32_t> heroStepsToExit(const Maze& maze) {
-    std::vector<std::int32_t> steps(maze.cells.size(), -1);
-    std::vector<Position> queue{maze.exitPos};
-    if (maze.contains(maze.exitPos)) steps[static_cast<std::size_t>(maze.cellIndex(maze.exitPos.x, maze.exitPos.y))] = 0;
-    for (std::size_t head = 0; head < queue.size(); ++head) {
-        Position to = queue[head];
-        std::int32_t toSteps = maze.contains(to) ? steps[static_cast<std::size_t>(maze.cellIndex(to.x, to.y))] : 0;
-        for (const Direction& side : kDirections) {
-            // The cell a move through this side would come from.
-            Position from{to.x - side.dx, to.y - side.dy};
-            if (!maze.contains(from)) continue;
-            auto& fromSteps = steps[static_cast<std::size_t>(maze.cellIndex(from.x, from.y))];
-            if (fromSteps >= 0 || heroMoveTarget(maze, from, side.key) != to) continue;
-            fromSteps = toSteps + 1;
-            queue.push_back(from);
-        }
-    }
-    return steps;
-}
 
 }  // namespace
 
@@ -91,30 +70,9 @@ std::vector<std::int32_t> shortestWinsFromEveryStart(const Maze& maze) { return 
 
 bool someShortestWalkWins(const Maze& maze) {
     if (maze.heroStart == maze.exitPos) return true;
-    const std::vector<std::int32_t> steps = heroStepsToExit(maze);
-    auto stepsAt = [&](Position p) { return p == maze.exitPos ? 0 : steps[static_cast<std::size_t>(maze.cellIndex(p.x, p.y))]; };
-    if (stepsAt(maze.heroStart) < 0) return false;
-    // Every walk that takes only moves toward the exit, played with the Brugak's answers.
-    const PositionIndex index(maze);
-    std::vector<bool> seen(static_cast<std::size_t>(index.count()), false);
-    std::vector<TurnState> stack{{maze.heroStart, maze.monsterStart, Playing}};
-    while (!stack.empty()) {
-        const TurnState from = stack.back();
-        stack.pop_back();
-        for (const Direction& side : kDirections) {
-            const char key = side.key;
-            auto to = heroMoveTarget(maze, from.hero, key);
-            if (!to || stepsAt(*to) != stepsAt(from.hero) - 1) continue;
-            const TurnState next = nextTurn(maze, from, key);
-            if (next.status == Escaped) return true;
-            if (next.status == Caught) continue;
-            const std::uint32_t p = index.of(maze, next.hero, next.monster);
-            if (seen[p]) continue;
-            seen[p] = true;
-            stack.push_back(next);
-        }
-    }
-    return false;
+    ShortestWalks walks;
+    walks.reset(maze);
+    return walks.win(maze.heroStart, maze.monsterStart);
 }
 
 std::optional<std::string> generateSizeFault(std::int32_t width, std::int32_t height) {

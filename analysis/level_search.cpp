@@ -5,6 +5,7 @@
 
 #include "analysis/generator.h"
 #include "analysis/position_index.h"
+#include "analysis/shortest_walks.h"
 #include "analysis/solver.h"
 
 namespace {
@@ -22,33 +23,56 @@ struct Judged {
     Position hero, monster;
 };
 
-// The longest shortest win over every start pair of the maze where ignoring the Brugak loses;
-// pairs are tried longest first, so the naive walk is played only for the few at the top.
-Judged judgeEveryStart(Maze& maze, EveryStartSearch& search) {
-    const std::vector<std::int32_t>& wins = search.shortestWins(maze);
-    const PositionIndex index(maze);
-    std::int32_t below = std::numeric_limits<std::int32_t>::max();
-    for (;;) {
-        std::int32_t longest = 0;
-        for (std::int32_t w : wins)
-            if (w < below) longest = std::max(longest, w);
-        if (longest == 0) return {};
-        for (std::uint32_t p = 0; p < wins.size(); ++p) {
-            if (wins[p] != longest || index.hero(p) == index.monster(p)) continue;
-            maze.startAt(placeOf(maze, static_cast<std::int32_t>(index.hero(p))),
-                         placeOf(maze, static_cast<std::int32_t>(index.monster(p))));
-            if (!someShortestWalkWins(maze)) return {longest, maze.heroStart, maze.monsterStart};
+// Judges mazes, keeping the memory that takes from one maze to the next.
+class MazeJudge {
+public:
+    // The longest shortest win over every start pair of the maze where ignoring the Brugak loses:
+    // pairs are tried longest first, the first in index order among equals.
+    Judged everyStart(const Maze& maze) {
+        const std::vector<std::int32_t>& wins = everyStart_.shortestWins(maze);
+        const PositionIndex index(maze);
+        orderLongestFirst(wins, index);
+        walks_.reset(maze);
+        Judged worth;
+        for (std::uint32_t p : order_) {
+            const Position hero = placeOf(maze, static_cast<std::int32_t>(index.hero(p)));
+            const Position monster = placeOf(maze, static_cast<std::int32_t>(index.monster(p)));
+            if (walks_.win(hero, monster)) continue;
+            worth = {wins[p], hero, monster};
+            break;
         }
-        below = longest;
+        return worth;
     }
-}
 
-// On boards too large to judge every pair at once: the maze's own starts only.
-Judged judgeOwnStarts(const Maze& maze) {
-    Solution solution = solveLevel(maze);
-    if (!solution.winnable || someShortestWalkWins(maze)) return {};
-    return {static_cast<std::int32_t>(solution.keys.size()), maze.heroStart, maze.monsterStart};
-}
+    // On boards too large to judge every pair at once: the maze's own starts only. Walking is
+    // asked first, since it is far cheaper than solving and rules out most pairs.
+    Judged ownStarts(const Maze& maze) {
+        walks_.reset(maze);
+        if (walks_.win(maze.heroStart, maze.monsterStart)) return {};
+        const Solution solution = solveLevel(maze);
+        if (!solution.winnable) return {};
+        return {static_cast<std::int32_t>(solution.keys.size()), maze.heroStart, maze.monsterStart};
+    }
+
+private:
+    // The start pairs that can be won, apart, longest win first and in index order among equals:
+    // sorted by counting, since a pass over the positions is what a maze's judging costs anyway.
+    void orderLongestFirst(const std::vector<std::int32_t>& wins, const PositionIndex& index) {
+        const std::int32_t longest = *std::max_element(wins.begin(), wins.end());
+        firstOfLength_.assign(static_cast<std::size_t>(longest) + 2, 0);
+        auto startable = [&](std::uint32_t p) { return wins[p] > 0 && index.hero(p) != index.monster(p); };
+        for (std::uint32_t p = 0; p < wins.size(); ++p)
+            if (startable(p)) ++firstOfLength_[static_cast<std::size_t>(longest - wins[p]) + 1];
+        for (std::size_t i = 1; i < firstOfLength_.size(); ++i) firstOfLength_[i] += firstOfLength_[i - 1];
+        order_.resize(firstOfLength_.back());
+        for (std::uint32_t p = 0; p < wins.size(); ++p)
+            if (startable(p)) order_[firstOfLength_[static_cast<std::size_t>(longest - wins[p])]++] = p;
+    }
+
+    EveryStartSearch everyStart_;
+    ShortestWalks walks_;
+    std::vector<std::uint32_t> firstOfLength_, order_;
+};
 
 class LevelSearch {
 public:
@@ -83,9 +107,9 @@ private:
         maze.startAt(placeOf(maze, hero), placeOf(maze, monster));
     }
 
-    Judged judge(Maze& maze) {
+    Judged judge(const Maze& maze) {
         candidates_ += allPairs_ ? cells_ * (cells_ - 1) : 1;
-        return allPairs_ ? judgeEveryStart(maze, everyStart_) : judgeOwnStarts(maze);
+        return allPairs_ ? judge_.everyStart(maze) : judge_.ownStarts(maze);
     }
 
     // Keeps the maze when it beats the best so far; false when the caller wants the search to stop.
@@ -140,7 +164,7 @@ private:
     const bool allPairs_;
     std::int64_t candidates_ = 0;
     std::optional<GeneratedLevel> best_;
-    EveryStartSearch everyStart_;
+    MazeJudge judge_;
 };
 
 }  // namespace
