@@ -1,6 +1,8 @@
 // Judging a maze: the shortest win from every pair of start cells, and whether ignoring the Brugak wins.
 #include "analysis/generator.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 #include "analysis/position_index.h"
@@ -75,14 +77,33 @@ bool someShortestWalkWins(const Maze& maze) {
     return walks.win(maze.heroStart, maze.monsterStart);
 }
 
+namespace {
+
+const std::string kPuzzle = "a level that can be won and needs the Brugak to be reckoned with";
+
+// Boards of two rows or more on which no maze the generator makes has such a level, every maze
+// and every start pair tried: the Brugak, moving across before down, covers them all.
+constexpr Position kBoardsWithoutPuzzles[] = {{2, 2}, {3, 2}};
+
+}  // namespace
+
 std::optional<std::string> generateSizeFault(std::int32_t width, std::int32_t height) {
     const std::int64_t cells = std::int64_t{width} * height;
-    if (width >= 1 && height >= 1 && cells >= kMinGenerateCells && cells <= kMaxGenerateCells) return std::nullopt;
-    return "a board of " + std::to_string(width) + " by " + std::to_string(height) + " has " + std::to_string(cells) +
-           " cells; it needs " + std::to_string(kMinGenerateCells) + " to " + std::to_string(kMaxGenerateCells);
+    const std::string board = "a board of " + std::to_string(width) + " by " + std::to_string(height);
+    if (width < 1 || height < 1 || cells < kMinGenerateCells || cells > kMaxGenerateCells)
+        return board + " has " + std::to_string(cells) + " cells; it needs " + std::to_string(kMinGenerateCells) + " to " +
+               std::to_string(kMaxGenerateCells);
+    // A corridor: Corvel can never get round the Brugak, so walking straight to the exit is the
+    // only win there is, and nothing else is ever needed.
+    if (width == 1 || height == 1)
+        return board + " is a single corridor, where the only way to win is to walk straight to the exit: no maze on it gives " +
+               kPuzzle;
+    if (std::find(std::begin(kBoardsWithoutPuzzles), std::end(kBoardsWithoutPuzzles), Position{width, height}) !=
+        std::end(kBoardsWithoutPuzzles))
+        return board + " is too small: no maze on it gives " + kPuzzle;
+    return std::nullopt;
 }
 
 std::string noLevelFound(std::int64_t tried) {
-    return "none of the " + std::to_string(tried) + (tried == 1 ? " maze" : " mazes") +
-           " judged gave a level that can be won and needs the Brugak to be reckoned with";
+    return "none of the " + std::to_string(tried) + (tried == 1 ? " maze" : " mazes") + " judged gave " + kPuzzle;
 }

@@ -21,6 +21,8 @@ public:
     void reset(const Maze& maze);
     // Whether some such walk wins with Corvel on `hero` and the Brugak on `monster`, cells of the maze.
     bool win(Position hero, Position monster);
+    // The positions answered since the last reset: the work the walks took.
+    std::int64_t answered() const { return static_cast<std::int64_t>(answered_.size()); }
 
 private:
     enum Answer : std::uint8_t { kNotAsked, kWins, kLoses };
