@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -16,12 +15,18 @@ std::string duration(double seconds) {
 
 std::string keyCount(std::size_t keys) { return std::to_string(keys) + (keys == 1 ? " key" : " keys"); }
 
-std::string generateProgressText(std::int64_t tried, std::int64_t tries, std::int32_t bestWin, double elapsed,
+std::string generateProgressText(const GenerateRequest& request, const GenerateStep& step, double elapsed,
                                  std::optional<double> seconds) {
-    double left = tried > 0 ? static_cast<double>(tries - tried) * elapsed / static_cast<double>(tried) : 0;
-    if (seconds) left = std::min(left, std::max(0.0, *seconds - elapsed));
-    std::string text = std::to_string(tried) + " mazes judged";
-    if (tries < std::numeric_limits<std::int64_t>::max()) text += " of " + std::to_string(tries);
-    return text + ", longest shortest win so far " + keyCount(static_cast<std::size_t>(bestWin)) + ", about " +
+    auto share = [](std::int64_t done, std::int64_t allowed) {
+        return allowed == kUnbounded ? 0.0 : static_cast<double>(done) / static_cast<double>(allowed);
+    };
+    const double done = std::max(share(step.tried, request.tries), share(step.positions, request.positions));
+    // Bounded by the clock alone, nothing is done in shares: what is left of the time is left.
+    const double byShare = done > 0 ? elapsed * (1 - std::min(done, 1.0)) / done : 0;
+    const double byClock = seconds ? std::max(0.0, *seconds - elapsed) : byShare;
+    const double left = done > 0 ? std::min(byShare, byClock) : byClock;
+    std::string text = std::to_string(step.tried) + " mazes judged";
+    if (request.tries != kUnbounded) text += " of " + std::to_string(request.tries);
+    return text + ", longest shortest win so far " + keyCount(static_cast<std::size_t>(step.bestWin)) + ", about " +
            duration(left) + " left";
 }

@@ -1,37 +1,18 @@
 // Judging a maze: the shortest win from every pair of start cells, and whether ignoring the Brugak wins.
 #include "analysis/generator.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 #include "analysis/position_index.h"
+#include "analysis/shortest_walks.h"
 #include "analysis/solver.h"
 #include "analysis/turn_table.h"
-#include "game/rules.h"
 
 namespace {
 
 constexpr std::uint32_t kNoPosition = std::numeric_limits<std::uint32_t>::max();
-
-// Distance of every cell to the exit by hero moves alone, -1 where the exit cannot be reached.
-std::vector<std::int32_t> heroStepsToExit(const Maze& maze) {
-    std::vector<std::int32_t> steps(maze.cells.size(), -1);
-    std::vector<Position> queue{maze.exitPos};
-    if (maze.contains(maze.exitPos)) steps[static_cast<std::size_t>(maze.cellIndex(maze.exitPos.x, maze.exitPos.y))] = 0;
-    for (std::size_t head = 0; head < queue.size(); ++head) {
-        Position to = queue[head];
-        std::int32_t toSteps = maze.contains(to) ? steps[static_cast<std::size_t>(maze.cellIndex(to.x, to.y))] : 0;
-        for (const Direction& side : kDirections) {
-            // The cell a move through this side would come from.
-            Position from{to.x - side.dx, to.y - side.dy};
-            if (!maze.contains(from)) continue;
-            auto& fromSteps = steps[static_cast<std::size_t>(maze.cellIndex(from.x, from.y))];
-            if (fromSteps >= 0 || heroMoveTarget(maze, from, side.key) != to) continue;
-            fromSteps = toSteps + 1;
-            queue.push_back(from);
-        }
-    }
-    return steps;
-}
 
 }  // namespace
 
@@ -91,40 +72,38 @@ std::vector<std::int32_t> shortestWinsFromEveryStart(const Maze& maze) { return 
 
 bool someShortestWalkWins(const Maze& maze) {
     if (maze.heroStart == maze.exitPos) return true;
-    const std::vector<std::int32_t> steps = heroStepsToExit(maze);
-    auto stepsAt = [&](Position p) { return p == maze.exitPos ? 0 : steps[static_cast<std::size_t>(maze.cellIndex(p.x, p.y))]; };
-    if (stepsAt(maze.heroStart) < 0) return false;
-    // Every walk that takes only moves toward the exit, played with the Brugak's answers.
-    const PositionIndex index(maze);
-    std::vector<bool> seen(static_cast<std::size_t>(index.count()), false);
-    std::vector<TurnState> stack{{maze.heroStart, maze.monsterStart, Playing}};
-    while (!stack.empty()) {
-        const TurnState from = stack.back();
-        stack.pop_back();
-        for (const Direction& side : kDirections) {
-            const char key = side.key;
-            auto to = heroMoveTarget(maze, from.hero, key);
-            if (!to || stepsAt(*to) != stepsAt(from.hero) - 1) continue;
-            const TurnState next = nextTurn(maze, from, key);
-            if (next.status == Escaped) return true;
-            if (next.status == Caught) continue;
-            const std::uint32_t p = index.of(maze, next.hero, next.monster);
-            if (seen[p]) continue;
-            seen[p] = true;
-            stack.push_back(next);
-        }
-    }
-    return false;
+    ShortestWalks walks;
+    walks.reset(maze);
+    return walks.win(maze.heroStart, maze.monsterStart);
 }
+
+namespace {
+
+const std::string kPuzzle = "a level that can be won and needs the Brugak to be reckoned with";
+
+// Boards of two rows or more on which no maze the generator makes has such a level, every maze
+// and every start pair tried: the Brugak, moving across before down, covers them all.
+constexpr Position kBoardsWithoutPuzzles[] = {{2, 2}, {3, 2}};
+
+}  // namespace
 
 std::optional<std::string> generateSizeFault(std::int32_t width, std::int32_t height) {
     const std::int64_t cells = std::int64_t{width} * height;
-    if (width >= 1 && height >= 1 && cells >= kMinGenerateCells && cells <= kMaxGenerateCells) return std::nullopt;
-    return "a board of " + std::to_string(width) + " by " + std::to_string(height) + " has " + std::to_string(cells) +
-           " cells; it needs " + std::to_string(kMinGenerateCells) + " to " + std::to_string(kMaxGenerateCells);
+    const std::string board = "a board of " + std::to_string(width) + " by " + std::to_string(height);
+    if (width < 1 || height < 1 || cells < kMinGenerateCells || cells > kMaxGenerateCells)
+        return board + " has " + std::to_string(cells) + " cells; it needs " + std::to_string(kMinGenerateCells) + " to " +
+               std::to_string(kMaxGenerateCells);
+    // A corridor: Corvel can never get round the Brugak, so walking straight to the exit is the
+    // only win there is, and nothing else is ever needed.
+    if (width == 1 || height == 1)
+        return board + " is a single corridor, where the only way to win is to walk straight to the exit: no maze on it gives " +
+               kPuzzle;
+    if (std::find(std::begin(kBoardsWithoutPuzzles), std::end(kBoardsWithoutPuzzles), Position{width, height}) !=
+        std::end(kBoardsWithoutPuzzles))
+        return board + " is too small: no maze on it gives " + kPuzzle;
+    return std::nullopt;
 }
 
 std::string noLevelFound(std::int64_t tried) {
-    return "none of the " + std::to_string(tried) + (tried == 1 ? " maze" : " mazes") +
-           " judged gave a level that can be won and needs the Brugak to be reckoned with";
+    return "none of the " + std::to_string(tried) + (tried == 1 ? " maze" : " mazes") + " judged gave " + kPuzzle;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ inline constexpr std::int32_t kMaxAllPairsCells = 1024;
 // the finger.
 inline constexpr std::uint64_t kMostTries = 1'000'000'000;
 inline constexpr std::uint64_t kMostSeconds = 86'400;
+// No bound on the tries or on the work.
+inline constexpr std::int64_t kUnbounded = std::numeric_limits<std::int64_t>::max();
 
 enum class GenerateMethod {
     Search,  // change one wall of the maze at a time, keeping changes that make it no easier
@@ -31,17 +34,23 @@ struct GenerateRequest {
     std::int32_t width = 6;
     std::int32_t height = 7;
     std::uint64_t seed = 1;
-    std::int64_t tries = 1000;  // mazes judged
+    std::int64_t tries = 1000;  // mazes judged at most
     GenerateMethod method = GenerateMethod::Search;
+    // Positions of Corvel and the Brugak searched at most, over all the mazes judged; the search
+    // ends after the maze that reaches it, so the mazes judged, as tries, make the same level.
+    std::int64_t positions = kUnbounded;
 };
+
+// The bounds of a run as generate takes its options: the tries when given; else none but the
+// clock's, when seconds are given; else the default, a budget of work that takes a few seconds
+// whatever the board's size (counted in positions searched, not in time, so that the same
+// request always gives the same level).
+void boundGenerate(GenerateRequest& request, std::optional<std::int64_t> tries, bool timed);
 
 // Why a board of this size cannot be generated, for people; nothing when it can.
 std::optional<std::string> generateSizeFault(std::int32_t width, std::int32_t height);
 // Why generate wrote no level after judging `tried` mazes, for people.
 std::string noLevelFound(std::int64_t tried);
-
-// Tries that take about the same work on every board: a few seconds, however large the board.
-std::int64_t defaultTries(std::int32_t width, std::int32_t height);
 
 struct GeneratedLevel {
     Maze maze;
@@ -49,9 +58,15 @@ struct GeneratedLevel {
     std::int64_t candidates = 0;  // levels judged: each maze with each pair of start cells tried on it
 };
 
-// Told after every maze with how many have been judged and the best shortest win so far; the
-// search stops early when it answers false.
-using GenerateProgress = std::function<bool(std::int64_t tried, std::int32_t bestWin)>;
+// How far a search has got, told after every maze judged.
+struct GenerateStep {
+    std::int64_t tried = 0;      // mazes judged
+    std::int32_t bestWin = 0;    // the longest shortest win found so far, 0 while none
+    std::int64_t positions = 0;  // positions of Corvel and the Brugak searched
+};
+
+// Told after every maze; the search stops early when it answers false.
+using GenerateProgress = std::function<bool(const GenerateStep& step)>;
 
 // The level, among those tried, whose shortest win is longest and in which walking a shortest
 // path to the exit while ignoring the Brugak never wins; nothing if no try gave one. The same

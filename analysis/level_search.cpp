@@ -1,17 +1,21 @@
 // generate's two ways to look for a hard level: improving one maze a wall at a time, or drawing
-// random mazes; both judge each maze with every pair of start cells.
+// random mazes; both judge each maze with every pair of start cells (one pair on large boards),
+// and stop at the tries or the work allowed.
 #include <algorithm>
 #include <limits>
 
 #include "analysis/generator.h"
 #include "analysis/position_index.h"
+#include "analysis/shortest_walks.h"
 #include "analysis/solver.h"
 
 namespace {
 
-// The default tries judge about this many (Corvel, Brugak) positions in all.
-constexpr std::int64_t kDefaultPositionsJudged = std::int64_t{1} << 25;
-constexpr std::int64_t kMostDefaultTries = 20000;
+// The default run's work, in positions searched (see MazeJudge): one to two seconds of processor
+// time on every board on the machines the project is built on. Judging a maze with every pair of
+// start cells searches each position once, so a 32 by 32 board judges 32 mazes, a 6 by 7 one
+// about 17,000; a 64 by 64 board, judged one pair a maze, about 1,000.
+constexpr std::int64_t kDefaultPositions = std::int64_t{1} << 25;
 // The search starts again from a fresh random maze after this many changes per cell without a
 // longer win: many short climbs found longer wins than a few long ones that wander on a plateau.
 constexpr std::int64_t kStallPerCell = 10;
@@ -22,33 +26,70 @@ struct Judged {
     Position hero, monster;
 };
 
-// The longest shortest win over every start pair of the maze where ignoring the Brugak loses;
-// pairs are tried longest first, so the naive walk is played only for the few at the top.
-Judged judgeEveryStart(Maze& maze, EveryStartSearch& search) {
-    const std::vector<std::int32_t>& wins = search.shortestWins(maze);
-    const PositionIndex index(maze);
-    std::int32_t below = std::numeric_limits<std::int32_t>::max();
-    for (;;) {
-        std::int32_t longest = 0;
-        for (std::int32_t w : wins)
-            if (w < below) longest = std::max(longest, w);
-        if (longest == 0) return {};
-        for (std::uint32_t p = 0; p < wins.size(); ++p) {
-            if (wins[p] != longest || index.hero(p) == index.monster(p)) continue;
-            maze.startAt(placeOf(maze, static_cast<std::int32_t>(index.hero(p))),
-                         placeOf(maze, static_cast<std::int32_t>(index.monster(p))));
-            if (!someShortestWalkWins(maze)) return {longest, maze.heroStart, maze.monsterStart};
-        }
-        below = longest;
-    }
-}
+// Making a maze or changing one, and finding its cells' distances to the exit, are a few passes
+// over its cells, which cost about as much as searching this many positions for each cell.
+constexpr std::int64_t kPositionsPerCellMade = 4;
 
-// On boards too large to judge every pair at once: the maze's own starts only.
-Judged judgeOwnStarts(const Maze& maze) {
-    Solution solution = solveLevel(maze);
-    if (!solution.winnable || someShortestWalkWins(maze)) return {};
-    return {static_cast<std::int32_t>(solution.keys.size()), maze.heroStart, maze.monsterStart};
-}
+// Judges mazes, keeping the memory that takes from one maze to the next, and counts the
+// positions of Corvel and the Brugak it searched, which is what the judging costs, along with
+// the making of the maze judged as so many positions.
+class MazeJudge {
+public:
+    std::int64_t searched() const { return searched_; }
+
+    // The longest shortest win over every start pair of the maze where ignoring the Brugak loses:
+    // pairs are tried longest first, the first in index order among equals.
+    Judged everyStart(const Maze& maze) {
+        const std::vector<std::int32_t>& wins = everyStart_.shortestWins(maze);
+        const PositionIndex index(maze);
+        orderLongestFirst(wins, index);
+        walks_.reset(maze);
+        Judged worth;
+        for (std::uint32_t p : order_) {
+            const Position hero = placeOf(maze, static_cast<std::int32_t>(index.hero(p)));
+            const Position monster = placeOf(maze, static_cast<std::int32_t>(index.monster(p)));
+            if (walks_.win(hero, monster)) continue;
+            worth = {wins[p], hero, monster};
+            break;
+        }
+        const auto cells = static_cast<std::int64_t>(maze.cells.size());
+        searched_ += (cells + kPositionsPerCellMade) * cells + walks_.answered();
+        return worth;
+    }
+
+    // On boards too large to judge every pair at once: the maze's own starts only. Walking is
+    // asked first, since it is far cheaper than solving and rules out most pairs.
+    Judged ownStarts(const Maze& maze) {
+        walks_.reset(maze);
+        const bool walkWins = walks_.win(maze.heroStart, maze.monsterStart);
+        searched_ += kPositionsPerCellMade * static_cast<std::int64_t>(maze.cells.size()) + walks_.answered();
+        if (walkWins) return {};
+        const Solution solution = solveLevel(maze);
+        searched_ += solution.positionsReached;
+        if (!solution.winnable) return {};
+        return {static_cast<std::int32_t>(solution.keys.size()), maze.heroStart, maze.monsterStart};
+    }
+
+private:
+    // The start pairs that can be won, apart, longest win first and in index order among equals:
+    // sorted by counting, since a pass over the positions is what a maze's judging costs anyway.
+    void orderLongestFirst(const std::vector<std::int32_t>& wins, const PositionIndex& index) {
+        const std::int32_t longest = *std::max_element(wins.begin(), wins.end());
+        firstOfLength_.assign(static_cast<std::size_t>(longest) + 2, 0);
+        auto startable = [&](std::uint32_t p) { return wins[p] > 0 && index.hero(p) != index.monster(p); };
+        for (std::uint32_t p = 0; p < wins.size(); ++p)
+            if (startable(p)) ++firstOfLength_[static_cast<std::size_t>(longest - wins[p]) + 1];
+        for (std::size_t i = 1; i < firstOfLength_.size(); ++i) firstOfLength_[i] += firstOfLength_[i - 1];
+        order_.resize(firstOfLength_.back());
+        for (std::uint32_t p = 0; p < wins.size(); ++p)
+            if (startable(p)) order_[firstOfLength_[static_cast<std::size_t>(longest - wins[p])]++] = p;
+    }
+
+    EveryStartSearch everyStart_;
+    ShortestWalks walks_;
+    std::vector<std::uint32_t> firstOfLength_, order_;
+    std::int64_t searched_ = 0;
+};
 
 class LevelSearch {
 public:
@@ -58,8 +99,11 @@ public:
 
     std::optional<GeneratedLevel> run() {
         if (request_.method == GenerateMethod::Random) {
-            for (std::int64_t tried = 1; tried <= request_.tries; ++tried)
-                if (!judged(tried, drawRandomMaze())) break;
+            for (std::int64_t tried = 1; tried <= request_.tries; ++tried) {
+                const Maze maze = drawRandomMaze();
+                remember(maze, judge(maze));
+                if (!goOn(tried)) break;
+            }
         } else {
             searchByChanges();
         }
@@ -83,16 +127,17 @@ private:
         maze.startAt(placeOf(maze, hero), placeOf(maze, monster));
     }
 
-    Judged judge(Maze& maze) {
+    Judged judge(const Maze& maze) {
         candidates_ += allPairs_ ? cells_ * (cells_ - 1) : 1;
-        return allPairs_ ? judgeEveryStart(maze, everyStart_) : judgeOwnStarts(maze);
+        return allPairs_ ? judge_.everyStart(maze) : judge_.ownStarts(maze);
     }
 
-    // Keeps the maze when it beats the best so far; false when the caller wants the search to stop.
-    bool judged(std::int64_t tried, Maze&& maze) {
-        Judged worth = judge(maze);
-        remember(maze, worth);
-        return !progress_ || progress_(tried, best_ ? best_->shortestWin : 0);
+    // Tells the progress after a maze; false when the caller wants the search to stop or the work
+    // allowed is done.
+    bool goOn(std::int64_t tried) {
+        const GenerateStep step{tried, best_ ? best_->shortestWin : 0, judge_.searched()};
+        if (progress_ && !progress_(step)) return false;
+        return step.positions < request_.positions;
     }
 
     void remember(const Maze& judgedMaze, const Judged& worth) {
@@ -129,7 +174,7 @@ private:
                 }
             }
             remember(current, worth);
-            if (progress_ && !progress_(tried, best_ ? best_->shortestWin : 0)) break;
+            if (!goOn(tried)) break;
         }
     }
 
@@ -140,19 +185,17 @@ private:
     const bool allPairs_;
     std::int64_t candidates_ = 0;
     std::optional<GeneratedLevel> best_;
-    EveryStartSearch everyStart_;
+    MazeJudge judge_;
 };
 
 }  // namespace
 
-std::int64_t defaultTries(std::int32_t width, std::int32_t height) {
-    const std::int64_t cells = std::max<std::int64_t>(1, std::int64_t{width} * height);
-    return std::clamp<std::int64_t>(kDefaultPositionsJudged / (cells * cells), 1, kMostDefaultTries);
+void boundGenerate(GenerateRequest& request, std::optional<std::int64_t> tries, bool timed) {
+    request.tries = tries ? *tries : kUnbounded;
+    request.positions = tries || timed ? kUnbounded : kDefaultPositions;
 }
 
 std::optional<GeneratedLevel> generateLevel(const GenerateRequest& request, const GenerateProgress& progress) {
-    const std::int64_t cells = std::int64_t{request.width} * request.height;
-    if (request.width < 1 || request.height < 1 || cells < kMinGenerateCells || cells > kMaxGenerateCells)
-        return std::nullopt;
+    if (generateSizeFault(request.width, request.height)) return std::nullopt;
     return LevelSearch(request, progress).run();
 }

@@ -31,8 +31,8 @@ void BestWinInTheSameTime(benchmark::State& state) {
     std::int32_t win = 0;
     for (auto _ : state) {
         const double start = processorSeconds();
-        auto level = generateLevel(request, [&](std::int64_t tried, std::int32_t) {
-            mazes = tried;
+        auto level = generateLevel(request, [&](const GenerateStep& step) {
+            mazes = step.tried;
             return processorSeconds() - start < budget;
         });
         win = level ? level->shortestWin : 0;

@@ -1,5 +1,5 @@
 // The level tools' costs: the solver against a tight search of its own and a std::set search, traps,
-// 128 x 128 boards, level loading, and generate's two methods.
+// 128 x 128 boards, level loading, and generate's two methods and its default's work.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -231,6 +231,25 @@ void Generate(benchmark::State& state) {
     state.counters["mazes/s"] = benchmark::Counter(static_cast<double>(mazes), benchmark::Counter::kIsRate);
 }
 
+// generate as it runs without --tries or --seconds, on a board of Arg 0 by Arg 1: the processor
+// time of the default's work, which is to be about the same on every board (6 x 7 the baseline),
+// and the mazes it judged and the level's shortest win.
+void GenerateByDefault(benchmark::State& state) {
+    GenerateRequest request{static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1))};
+    boundGenerate(request, std::nullopt, false);
+    std::int64_t mazes = 0;
+    std::int32_t win = 0;
+    for (auto _ : state) {
+        auto level = generateLevel(request, [&](const GenerateStep& step) {
+            mazes = step.tried;
+            return true;
+        });
+        win = level ? level->shortestWin : 0;
+    }
+    state.counters["mazes"] = static_cast<double>(mazes);
+    state.counters["longestWin"] = win;
+}
+
 // The baseline for generate: one forward solve for each pair of start cells of each maze.
 void SolveEachStart6x7(benchmark::State& state) {
     std::mt19937_64 random(1);
@@ -262,4 +281,10 @@ BENCHMARK(SolveWinnable32)->ArgName("traps")->Arg(0)->Arg(1)->Arg(2)->Unit(bench
 BENCHMARK(LoadLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // 6 x 7, 8 x 8 and 10 x 10, random then search.
 BENCHMARK(Generate)->ArgNames({"side", "search"})->ArgsProduct({{6, 8, 10}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(GenerateByDefault)
+    ->ArgNames({"width", "height"})
+    ->Args({6, 7})->Args({16, 16})->Args({32, 32})->Args({64, 64})->Args({64, 2})
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Unit(benchmark::kSecond);
 BENCHMARK(SolveEachStart6x7)->Unit(benchmark::kMillisecond);

@@ -69,6 +69,8 @@ std::int64_t readCells(LevelLineReader& stream, std::vector<std::int32_t>& cells
     return ownLines;
 }
 
+}  // namespace
+
 const char* fileKind(std::filesystem::file_type type) {
     switch (type) {
         case std::filesystem::file_type::directory: return "a folder";
@@ -79,8 +81,6 @@ const char* fileKind(std::filesystem::file_type type) {
         default: return "not a file";
     }
 }
-
-}  // namespace
 
 std::string LevelError::message() const {
     if (line <= 0) return file + ": " + fault;

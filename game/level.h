@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -60,6 +61,10 @@ struct LevelReading {
 
 // An open level file, closed when it goes.
 using LevelFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// What a file that is not a regular one is, for people: "a folder", "a FIFO (named pipe)", "a
+// socket", "a device", or "not a file".
+const char* fileKind(std::filesystem::file_type type);
 
 // Opens a level file to be read; says why it cannot, naming the file. Anything but a regular file
 // (a FIFO that waits for a writer, a device that never ends, a folder) is refused unread.

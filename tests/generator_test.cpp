@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "analysis/difficulty.h"
+#include "analysis/generate_progress.h"
 #include "analysis/generator.h"
 #include "analysis/position_index.h"
+#include "game/directions.h"
 #include "analysis/solver.h"
 #include "game/level.h"
 #include "game/level_text.h"
@@ -181,7 +183,7 @@ TEST(Generator, ClosingTheOnlyLinkOfTwoHalvesIsNotAllowed) {
 TEST(Generator, ASearchStoppedEarlyGivesTheLevelOfThatManyTries) {
     for (GenerateMethod method : kMethods) {
         const GenerateRequest whole{6, 7, 8, 200, method};
-        auto stopped = generateLevel(whole, [](std::int64_t tried, std::int32_t) { return tried < 80; });
+        auto stopped = generateLevel(whole, [](const GenerateStep& step) { return step.tried < 80; });
         auto shorter = generateLevel(GenerateRequest{6, 7, 8, 80, method});
         ASSERT_TRUE(stopped && shorter);
         EXPECT_EQ(levelText(stopped->maze), levelText(shorter->maze));
@@ -197,8 +199,106 @@ TEST(Generator, TheSearchFindsALongerWinThanRandomMazesWithTheSameTries) {
 }
 
 TEST(Generator, RefusesBoardsOutsideItsSizes) {
-    for (auto [w, h] : {std::pair{0, 5}, std::pair{1, 1}, std::pair{-3, -3}, std::pair{65, 64}})
+    for (auto [w, h] : {std::pair{0, 5}, std::pair{1, 1}, std::pair{-3, -3}, std::pair{65, 64}, std::pair{64, 1}, std::pair{3, 2}})
         EXPECT_FALSE(generateLevel(GenerateRequest{w, h, 1, 1})) << w << "x" << h;
+}
+
+// Every maze the generator can make on the board (walls that agree, the board in one piece, one
+// gap to the exit) with every pair of start cells: whether any is a level that needs the Brugak.
+bool someMazeIsAPuzzle(std::int32_t width, std::int32_t height) {
+    struct Wall {
+        Position cell;
+        const Direction& side;
+    };
+    std::vector<Wall> walls;
+    for (std::int32_t y = 0; y < height; ++y) {
+        for (std::int32_t x = 0; x < width; ++x) {
+            if (x + 1 < width) walls.push_back({{x, y}, kDirections[3]});
+            if (y + 1 < height) walls.push_back({{x, y}, kDirections[1]});
+        }
+    }
+    Maze maze;
+    maze.size = {width, height};
+    for (std::uint32_t open = 0; open < (1u << walls.size()); ++open) {
+        std::vector<std::int32_t> cells(static_cast<std::size_t>(width * height), 0);
+        for (std::size_t i = 0; i < walls.size(); ++i) {
+            if ((open >> i & 1) == 0) continue;
+            const Wall& wall = walls[i];
+            cells[static_cast<std::size_t>(maze.cellIndex(wall.cell.x, wall.cell.y))] |= wall.side.open;
+            cells[static_cast<std::size_t>(maze.cellIndex(wall.cell.x + wall.side.dx, wall.cell.y + wall.side.dy))] |= wall.side.facing;
+        }
+        maze.cells = cells;
+        if (!isConnected(maze)) continue;
+        for (std::int32_t cell = 0; cell < width * height; ++cell) {
+            for (const Direction& side : kDirections) {
+                const Position at = placeOf(maze, cell), out{at.x + side.dx, at.y + side.dy};
+                if (maze.contains(out)) continue;
+                maze.cells = cells;
+                maze.cells[static_cast<std::size_t>(cell)] |= side.open;
+                maze.exitPos = out;
+                const std::vector<std::int32_t> wins = shortestWinsFromEveryStart(maze);
+                const PositionIndex index(maze);
+                for (std::uint32_t p = 0; p < wins.size(); ++p) {
+                    if (wins[p] == 0 || index.hero(p) == index.monster(p)) continue;
+                    maze.startAt(placeOf(maze, static_cast<std::int32_t>(index.hero(p))),
+                                 placeOf(maze, static_cast<std::int32_t>(index.monster(p))));
+                    if (!someShortestWalkWins(maze)) return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// The boards generate refuses as having no level at all are just those where trying every maze
+// finds none: corridors, where Corvel can never get round the Brugak, and two small boards.
+TEST(Generator, RefusesJustTheBoardsWhereNoMazeHasALevel) {
+    for (auto [w, h] : {std::pair{1, 2}, std::pair{5, 1}, std::pair{1, 6}, std::pair{2, 2}, std::pair{3, 2}, std::pair{2, 3},
+                        std::pair{4, 2}, std::pair{3, 3}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        EXPECT_EQ(generateSizeFault(w, h).has_value(), !someMazeIsAPuzzle(w, h));
+    }
+}
+
+// The default run's work gives a level on boards of every shape up to the largest, with either
+// method and any seed: each run is ended at its first level, which a whole default run would reach.
+TEST(Generator, TheDefaultWorkGivesALevelOnEveryBoardUpToTheLargest) {
+    for (auto [w, h] : {std::pair{64, 64}, std::pair{64, 32}, std::pair{32, 64}, std::pair{33, 32}, std::pair{32, 32},
+                        std::pair{64, 2}, std::pair{2, 64}, std::pair{64, 3}, std::pair{2, 3}}) {
+        for (GenerateMethod method : kMethods) {
+            for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+                SCOPED_TRACE(testing::Message() << w << "x" << h << " method " << static_cast<int>(method) << " seed " << seed);
+                GenerateRequest request{w, h, seed, 0, method};
+                boundGenerate(request, std::nullopt, false);
+                auto level = generateLevel(request, [](const GenerateStep& step) { return step.bestWin == 0; });
+                ASSERT_TRUE(level);
+            }
+        }
+    }
+}
+
+// The progress line: "of" the tries only when they bound the run, and the time left by the share
+// of the tries or of the default's work done, or by the clock.
+TEST(GenerateProgress, SaysTheTimeLeftByWhateverBoundsTheRun) {
+    struct Case {
+        std::optional<std::int64_t> tries;
+        std::optional<double> seconds;
+        std::int64_t tried;
+        double workDone;  // the share of the default's work done
+        double elapsed;
+        std::string text;
+    } cases[] = {
+        {2000, std::nullopt, 120, 0, 6, "120 mazes judged of 2000, longest shortest win so far 76 keys, about 94 s left"},
+        {2000, 10.0, 120, 0, 6, "120 mazes judged of 2000, longest shortest win so far 76 keys, about 4 s left"},
+        {std::nullopt, std::nullopt, 120, 0.25, 1, "120 mazes judged, longest shortest win so far 76 keys, about 3 s left"},
+        {std::nullopt, 600.0, 120, 0, 4, "120 mazes judged, longest shortest win so far 76 keys, about 10 min left"},
+    };
+    for (const Case& c : cases) {
+        GenerateRequest request;
+        boundGenerate(request, c.tries, c.seconds.has_value());
+        const auto positions = c.workDone > 0 ? static_cast<std::int64_t>(c.workDone * static_cast<double>(request.positions)) : 0;
+        EXPECT_EQ(generateProgressText(request, GenerateStep{c.tried, 76, positions}, c.elapsed, c.seconds), c.text);
+    }
 }
 
 }  // namespace

@@ -105,13 +105,42 @@ TEST_F(LevelTools, GenerateIsRepeatableAndWritesOnlyWholeLevels) {
 
 TEST_F(LevelTools, GenerateRefusesNonsensicalSizesWithStatusTwo) {
     const std::string out = (dir / "never.dat").string();
-    for (auto size : {std::pair{"0", "5"}, std::pair{"1", "1"}, std::pair{"-2", "4"}, std::pair{"100", "100"},
-                      std::pair{"six", "7"}}) {
-        ToolResult r = runTool({"generate", out, "--width", size.first, "--height", size.second});
-        EXPECT_EQ(r.status, 2) << size.first << "x" << size.second;
-        EXPECT_FALSE(r.err.empty());
+    struct Case {
+        const char *width, *height, *words;
+    } cases[] = {{"0", "5", "from 1 to 4096"},
+                 {"1", "1", "a board of 1 by 1 has 1 cells; it needs 2 to 4096"},
+                 {"-2", "4", "from 1 to 4096"},
+                 {"100", "100", "a board of 100 by 100 has 10000 cells"},
+                 {"six", "7", "from 1 to 4096"},
+                 {"64", "1", "a board of 64 by 1 is a single corridor, where the only way to win is to walk straight to the exit"},
+                 {"1", "64", "a board of 1 by 64 is a single corridor"},
+                 {"3", "2", "a board of 3 by 2 is too small: no maze on it gives a level that can be won and needs the Brugak"}};
+    for (const Case& c : cases) {
+        ToolResult r = runTool({"generate", out, "--width", c.width, "--height", c.height});
+        EXPECT_EQ(r.status, 2) << c.width << "x" << c.height;
+        EXPECT_NE(r.err.find(c.words), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(out));
     }
+}
+
+// The largest board the editor makes, with the default work: a level, and the mazes the run says
+// it judged, given as tries, make the same level again.
+TEST_F(LevelTools, GenerateByDefaultMakesALevelOnTheLargestBoardThatItsTriesMakeAgain) {
+    const std::string first = (dir / "first.dat").string(), again = (dir / "again.dat").string();
+    const std::vector<std::string> size{"--width", "64", "--height", "64", "--seed", "3"};
+    std::vector<std::string> args{"generate", first};
+    args.insert(args.end(), size.begin(), size.end());
+    ToolResult r = runTool(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(runTool({"check", first}).status, 0);
+    const std::string marker = "seed 3, ";
+    const auto at = r.out.find(marker);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::string tries = r.out.substr(at + marker.size(), r.out.find(" maze", at) - at - marker.size());
+    args = {"generate", again, "--tries", tries};
+    args.insert(args.end(), size.begin(), size.end());
+    ASSERT_EQ(runTool(args).status, 0);
+    EXPECT_EQ(slurp(first), slurp(again));
 }
 
 // Numbers outside what an option allows are usage errors that name the range, never wrapped,

@@ -36,19 +36,19 @@ std::uint64_t valueOf(const std::string& checked) { return *wholeNumber(checked,
 // the time allowed is up.
 class ProgressLine {
 public:
-    ProgressLine(std::int64_t tries, std::optional<double> seconds) : tries_(tries), seconds_(seconds) {}
-    bool operator()(std::int64_t tried, std::int32_t bestWin) {
-        tried_ = tried;
+    ProgressLine(const GenerateRequest& request, std::optional<double> seconds) : request_(request), seconds_(seconds) {}
+    bool operator()(const GenerateStep& step) {
+        tried_ = step.tried;
         auto now = std::chrono::steady_clock::now();
         const double elapsed = std::chrono::duration<double>(now - start_).count();
         if (seconds_ && elapsed >= *seconds_) {
-            outOfTime_ = tried < tries_;
+            outOfTime_ = step.tried < request_.tries;
             return false;
         }
         if (now - last_ < std::chrono::seconds(1)) return true;
         last_ = now;
         shown_ = true;
-        std::cerr << "\rgenerate: " << generateProgressText(tried, tries_, bestWin, elapsed, seconds_) << "   " << std::flush;
+        std::cerr << "\rgenerate: " << generateProgressText(request_, step, elapsed, seconds_) << "   " << std::flush;
         return true;
     }
     // Ends the progress line, so that what follows starts on a line of its own.
@@ -60,7 +60,7 @@ public:
     bool outOfTime() const { return outOfTime_; }
 
 private:
-    std::int64_t tries_;
+    const GenerateRequest& request_;
     std::optional<double> seconds_;
     std::int64_t tried_ = 0;
     bool outOfTime_ = false;
@@ -79,14 +79,17 @@ int runGenerate(const GenerateArguments& args) {
         reportError("generate: " + *fault);
         return kExitUsage;
     }
+    // Before the search, which may take a while: what the level would replace is known now.
+    if (auto refusal = replacementRefusal(args.output)) {
+        reportError(*refusal);
+        return kExitRefused;
+    }
     std::optional<double> seconds;
     if (!args.seconds.empty()) seconds = static_cast<double>(valueOf(args.seconds));
-    if (!args.tries.empty()) {
-        request.tries = static_cast<std::int64_t>(valueOf(args.tries));
-    } else {
-        request.tries = seconds ? std::numeric_limits<std::int64_t>::max() : defaultTries(request.width, request.height);
-    }
-    ProgressLine progress(request.tries, seconds);
+    std::optional<std::int64_t> tries;
+    if (!args.tries.empty()) tries = static_cast<std::int64_t>(valueOf(args.tries));
+    boundGenerate(request, tries, seconds.has_value());
+    ProgressLine progress(request, seconds);
     const std::optional<GeneratedLevel> level = generateLevel(request, std::ref(progress));
     progress.finish();
     const std::string tried = std::to_string(progress.tried()) + (progress.tried() == 1 ? " maze" : " mazes");
@@ -118,10 +121,11 @@ void addGenerateCommand(CLI::App& app, CommandAction& action) {
         "Search mazes (walls that agree between neighbours, a closed outer wall but for one gap with the exit just "
         "outside) and their start cells for the level whose shortest win is longest, among those where walking a "
         "shortest path to the exit while ignoring the Brugak does not win, and write it to OUT. The same method, "
-        "seed and tries always give the same level; a run ended by --seconds may stop at a different try each "
-        "time, and says which --tries makes its level again. Progress, with the longest win so far, goes to "
-        "stderr. Exit status 1 when no such level was found or OUT cannot be written; OUT is never left half "
-        "written.");
+        "seed and tries always give the same level, and so does the same command: the default's work is counted, "
+        "not timed, and the mazes it judged are printed; a run ended by --seconds may stop at a different try each "
+        "time, and says which --tries makes its level again. Boards that have no such level, as those one cell "
+        "wide, are refused. Progress, with the longest win so far, goes to stderr. Exit status 1 when no such "
+        "level was found or OUT cannot be written; OUT is never left half written.");
     generate->add_option("OUT", args->output, "The level file to write")->required();
     const auto size = wholeNumberFrom(1, kMaxGenerateCells);
     generate->add_option("--width", args->width, "Columns")->type_name("N")->required()->check(size);
@@ -137,8 +141,9 @@ void addGenerateCommand(CLI::App& app, CommandAction& action) {
         ->capture_default_str()
         ->check(wholeNumberFrom(0, std::numeric_limits<std::uint64_t>::max()));
     generate->add_option("--tries", args->tries,
-                         "Mazes to judge (on boards of up to 1024 cells, each with every pair of start cells); by "
-                         "default a few seconds' work whatever the board's size, or no limit with --seconds")
+                         "Mazes to judge (on boards of up to 1024 cells, each with every pair of start cells, above "
+                         "that with one); by default as many as a fixed amount of work allows, counted in positions "
+                         "searched: a few seconds whatever the board's size; no limit with --seconds")
         ->type_name("N")
         ->check(wholeNumberFrom(1, kMostTries));
     generate->add_option("--seconds", args->seconds,

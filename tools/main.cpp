@@ -68,6 +68,10 @@ std::vector<std::string> withDashedKeys(const CLI::App& command, const std::vect
 int main(int argc, char** argv) {
     CLI::App app{"corvel-level: show, play, render, check, solve and generate levels of Corvel and the Brugak with the game's own rules.\n"
                  "A LEVEL is a level file in the game's format (the game itself reads GameData.dat).\n"
+                 "An output (generate's level, render's picture) is written whole to a new file beside it, which then "
+                 "takes the old one's place with its permissions; only a regular file of one name that you may write is "
+                 "ever replaced, and a FIFO, socket, device, folder, symbolic link, hard-linked or write-protected file "
+                 "is refused.\n"
                  "Exit status: 0 on success, 1 when the level is refused or an output cannot be written, "
                  "2 for a usage error."};
     app.name("corvel-level");

@@ -105,25 +105,23 @@ EMSCRIPTEN_KEEPALIVE const char* corvel_generate(int width, int height, const ch
     if (tries < 0 || tries > static_cast<double>(kMostTries) || seconds < 0 || seconds > static_cast<double>(kMostSeconds))
         return reply(Json{{"error", "the tries must be from 1 to " + std::to_string(kMostTries) + " and the seconds from 1 to " +
                                         std::to_string(kMostSeconds)}});
-    request.tries = tries >= 1 ? static_cast<std::int64_t>(tries)
-                    : seconds >= 1 ? std::numeric_limits<std::int64_t>::max()
-                                   : defaultTries(width, height);
+    boundGenerate(request, tries >= 1 ? std::optional(static_cast<std::int64_t>(tries)) : std::nullopt, seconds >= 1);
     const auto start = std::chrono::steady_clock::now();
     std::int64_t tried = 0;
     bool outOfTime = false;
     auto lastReport = start;
     const std::optional<double> timeAllowed = seconds >= 1 ? std::optional<double>(seconds) : std::nullopt;
-    auto progress = [&](std::int64_t triedSoFar, std::int32_t bestWin) {
-        tried = triedSoFar;
+    auto progress = [&](const GenerateStep& step) {
+        tried = step.tried;
         const auto now = std::chrono::steady_clock::now();
         const double elapsed = std::chrono::duration<double>(now - start).count();
         if (timeAllowed && elapsed >= *timeAllowed) {
-            outOfTime = triedSoFar < request.tries;
+            outOfTime = step.tried < request.tries;
             return false;
         }
         if (now - lastReport >= kProgressInterval) {
             lastReport = now;
-            reportGenerateProgress(generateProgressText(triedSoFar, request.tries, bestWin, elapsed, timeAllowed).c_str());
+            reportGenerateProgress(generateProgressText(request, step, elapsed, timeAllowed).c_str());
         }
         return true;
     };

@@ -108,11 +108,96 @@ if [ "$(head -c 4 out.png | tail -c 3)" = PNG ]; then
 else
     echo "FAIL render-beside-a-link: out.png is no PNG"; failures=$((failures + 1))
 fi
-ln -s precious.txt link.png
-expect render-over-a-link 0 - 100 "$tool" render level.dat link.png
-unchanged render-over-a-link precious.txt data
-mkdir folder.png
-expect render-onto-a-folder 1 'folder.png: cannot be written: Is a directory' 100 "$tool" render level.dat folder.png
+
+# An output is replaced only when it is a regular file of one name: anything else is refused, by
+# generate before its search and by render alike, and stays as it was. Rows: name|the test
+# option that it still passes afterwards|words.
+mkfifo out.fifo
+python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' out.sock
+mkdir out.folder
+ln -s precious.txt out.link
+echo level > out.linked
+ln out.linked out.other-name
+outputs='out.fifo|-p|it is a FIFO \(named pipe\), not a regular file, and the new file would take its place
+out.sock|-S|it is a socket, not a regular file
+out.folder|-d|it is a folder, not a regular file
+out.link|-L|it is a symbolic link, and the new file would take its place, leaving the file it points to as it was
+out.linked|-f|it has 1 other name \(a hard link\), and the new file would take its place under this name alone'
+# A device of the test's own, which only root may make: the same as /dev/null, which a tool that
+# replaced devices would destroy.
+if mknod out.device c 1 3 2> /dev/null; then
+    outputs+=$'\nout.device|-c|it is a device, not a regular file'
+else
+    echo "skip out.device: only root may make a device"
+fi
+while IFS='|' read -r name kind words; do
+    expect "generate-onto-$name" 1 "^corvel-level: $name: not written: $words" 100 "$tool" generate "$name" --width 4 --height 4 --tries 5
+    expect "render-onto-$name" 1 "^corvel-level: $name: not written: $words" 100 "$tool" render level.dat "$name"
+    if test "$kind" "$name"; then
+        echo "ok   $name: still what it was"
+    else
+        echo "FAIL $name: replaced"; failures=$((failures + 1))
+    fi
+done <<< "$outputs"
+unchanged out.link precious.txt data
+unchanged out.linked out.other-name level
+if [ "$(readlink out.link)" = precious.txt ] && [ out.linked -ef out.other-name ]; then
+    echo "ok   the link and the hard link still lead where they did"
+else
+    echo "FAIL the link or the hard link was changed"; failures=$((failures + 1))
+fi
+
+# A replaced file keeps its permissions, and (as root) its owner and group. Rows:
+# name|mode|what the command prints|the command.
+while IFS='|' read -r name mode printed command; do
+    echo old > "$name"
+    chmod "$mode" "$name"
+    owner=$(id -u):$(id -g)
+    if [ "$(id -u)" -eq 0 ]; then owner=65534:65534; chown "$owner" "$name"; fi
+    # shellcheck disable=SC2086  # the row's command is split into its words
+    expect "keeps-mode-$name" 0 "$printed" 100 "$tool" $command "$name"
+    if [ "$(stat -c '%a %u:%g' "$name")" = "$mode $owner" ] && [ "$(head -c 3 "$name")" != old ]; then
+        echo "ok   keeps-mode-$name: replaced, still $mode $owner"
+    else
+        echo "FAIL keeps-mode-$name: now $(stat -c '%a %u:%g' "$name"), expected $mode $owner"; failures=$((failures + 1))
+    fi
+done <<'ROWS'
+private.dat|600|^private.dat: a 4 by 4 level|generate --width 4 --height 4 --tries 5
+shared.png|640|-|render level.dat
+ROWS
+
+# Without privileges: each refusal says what was refused and why, never the system's bare
+# "Permission denied". As root the cases run as the user nobody. Rows: name|words.
+unprivileged=()
+refusals='/dev/null|it is a device, not a regular file
+closed/new.dat|the folder it is in does not let you make files, and the new file is made there first
+shared/protected.dat|it is write-protected, yet the new file would take its place'
+mkdir closed shared
+chmod 555 closed
+# Open to everyone, as /tmp is: the folder would let the protected file be replaced.
+chmod 1777 shared
+echo kept > shared/protected.dat
+chmod 444 shared/protected.dat
+if [ "$(id -u)" -eq 0 ]; then
+    unprivileged=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    chmod 711 .
+    chown 65534:65534 shared/protected.dat
+    # Another user's file that anyone may write is still not theirs to replace in such a folder.
+    echo kept > shared/root.dat
+    chmod 666 shared/root.dat
+    refusals+=$'\nshared/root.dat|it is another user\'s, in a folder where only a file\'s owner may replace it'
+fi
+if [ "${#unprivileged[@]}" -gt 0 ] && ! "${unprivileged[@]}" "$tool" --version > /dev/null 2>&1; then
+    echo "skip unprivileged cases: the user nobody cannot run $tool (setpriv missing, or a folder on its path closed to others)"
+else
+    while IFS='|' read -r name words; do
+        expect "unprivileged-generate-onto-$name" 1 "^corvel-level: $name: not written: $words" 100 \
+            "${unprivileged[@]}" "$tool" generate "$name" --width 4 --height 4 --tries 5
+    done <<< "$refusals"
+    unchanged unprivileged shared/protected.dat kept
+    if [ -e shared/root.dat ]; then unchanged unprivileged shared/root.dat kept; fi
+fi
+chmod 755 closed
 echo picture > kept.png
 { printf '100 100\n0 0\n1 0\n-1 0\n'; yes 5 | head -n 10000; } > hundred.dat
 # shellcheck disable=SC2016  # $0 and $1 are the inner shell's, not expanded here

@@ -153,19 +153,21 @@ describe("building a level", () => {
 });
 
 describe("generate", () => {
-  for (const method of ["search", "random"]) {
-    test(`fills the grid with the level corvel-level generate --method ${method} makes from the same size, seed and tries`, async () => {
+  // Blank tries are the tool's default work, which gives a level on the largest board too.
+  const sameLevels = [["search", "4", "3", "30"], ["random", "4", "3", "30"], ["search", "64", "64", ""]];
+  for (const [method, width, height, tries] of sameLevels) {
+    test(`fills the grid with the level corvel-level generate --method ${method} makes from the same size (${width} x ${height}), seed and tries (${tries || "blank"})`, async () => {
       const page = await openEditor();
-      await page.locator("#width").fill("4");
-      await page.locator("#height").fill("3");
+      await page.locator("#width").fill(width);
+      await page.locator("#height").fill(height);
       await page.locator("#method").selectOption(method);
       await page.locator("#seed").fill("18446744073709551615");
-      await page.locator("#tries").fill("30");
+      await page.locator("#tries").fill(tries);
       await editAndWait(page, () => page.getByRole("button", { name: "Generate" }).click());
       const dir = fs.mkdtempSync(path.join(os.tmpdir(), "corvel-generate-"));
       const out = path.join(dir, "generated.dat");
-      execFileSync(process.env.CORVEL_LEVEL_TOOL,
-                   ["generate", out, "--width", "4", "--height", "3", "--method", method, "--seed", "18446744073709551615", "--tries", "30"]);
+      execFileSync(process.env.CORVEL_LEVEL_TOOL, ["generate", out, "--width", width, "--height", height, "--method", method,
+                                                   "--seed", "18446744073709551615", ...(tries ? ["--tries", tries] : [])]);
       assert.equal((await savedBytes(page)).toString(), fs.readFileSync(out, "utf8"));
       assert.equal((await shown(page)).verdict, expectedFromTool(out).verdict);
       await page.context().close();
