@@ -25,14 +25,17 @@ after(async () => {
   await session.close();
 });
 
+// What the client says when the solver cannot be fetched: the page hands it the sentence.
+const unfetched = "The solver could not be fetched from the site; reload the page.";
+
 // The game page with the client loaded, the very module the page imports at its first question,
 // made as the page makes it but with a bound of the test's own on the level files it takes.
 async function openGame(levelBytesBound = 2 ** 28) {
   const page = await h.openPage(session);
   page.setDefaultTimeout(60000);
   const bundle = h.lazyModule(session, "game-analysis");
-  await page.evaluate(async ([file, bound]) => (window.GameAnalysis = (await import(`./${file}`)).createGameAnalysis(bound)),
-    [bundle, levelBytesBound]);
+  await page.evaluate(async ([file, bound, sentence]) =>
+    (window.GameAnalysis = (await import(`./${file}`)).createGameAnalysis(bound, sentence)), [bundle, levelBytesBound, unfetched]);
   return page;
 }
 

@@ -320,6 +320,40 @@ describe("a damaged copy in the store", () => {
   });
 });
 
+describe("a piece the page loads later cannot be fetched, as when the site has moved on to a newer version", () => {
+  const reload = "could not be fetched from the site; reload the page.";
+  const statusLine = (page) => page.locator("#status-text").textContent();
+  const hintLine = (page) => page.locator("#hint-text").textContent();
+  const hint = (page) => page.getByRole("button", { name: "Hint" }).click();
+  const packLevel = (page) => page.goto(session.url + "#pack=1");
+  const cases = [
+    { piece: "game-hints", act: hint, said: statusLine, text: `The part of the page that gives hints ${reload}` },
+    { piece: "copy-text", act: (page) => page.getByRole("button", { name: "Copy link to this level" }).click(),
+      said: statusLine, text: `The part of the page that copies links ${reload}` },
+    { piece: "play-info", act: packLevel, said: statusLine, text: `The part of the page that shows the level's title and how the game went ${reload}` },
+    { piece: "progress", act: packLevel, said: statusLine, text: `The part of the page that keeps your progress ${reload}` },
+    { piece: "level-pack", act: packLevel, said: async (page) => (await h.readBox(page)).text.split("\n\n")[1],
+      text: `Level 1 of the pack: the part of the page that reads the level pack ${reload.slice(0, -1)}` },
+    { piece: "game-analysis", act: hint, said: hintLine, text: `Hint: The part of the page that asks the solver ${reload}` },
+    { file: "corvel-analysis.wasm", act: hint, said: hintLine, text: `Hint: The solver ${reload}` },
+  ];
+  for (const { piece, file: named, act, said, text } of cases) {
+    test(`${piece || named}: the player is told in a sentence`, async () => {
+      const file = path.join(session.root, named || h.lazyModule(session, piece));
+      fs.renameSync(file, `${file}.away`);
+      try {
+        const page = await h.openPage(session);
+        await act(page);
+        await page.waitForFunction((expected) => document.body.innerText.includes(expected), text);
+        assert.equal(await said(page), text);
+        await page.context().close();
+      } finally {
+        fs.renameSync(`${file}.away`, file);
+      }
+    });
+  }
+});
+
 // A PNG's width and height, from its header; null for anything that is not a PNG.
 function pngSize(bytes) {
   const signature = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
