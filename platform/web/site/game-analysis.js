@@ -73,6 +73,8 @@ export function createGameAnalysis(levelBytesBound, unfetched) {
         settle(kind, { error: failures[kind] });
       } else {
         settle(kind, asSentences(data.result));
+        // The memory a large search took stays with the worker for as long as it lives.
+        if (data.grown) endWorker(kind);
       }
     };
     worker.onerror = (event) => {

@@ -143,6 +143,25 @@ test("a board too large to search is said to be so", async () => {
   await page.context().close();
 });
 
+test("the memory a large search took is given back with its answer: the worker ends, and the next hint starts another", async () => {
+  const page = await openGame();
+  const workers = [];
+  page.on("worker", (worker) => workers.push({ worker, closed: new Promise((resolve) => worker.once("close", resolve)) }));
+  // A sealed 64 x 64 maze: its search holds more than the worker's memory at its start.
+  const sealed = fs.readFileSync(h.fixture("sealed-64.dat"), "utf8");
+  const large = await askHint(page, sealed, { x: 0, y: 0 }, { x: 63, y: 63 });
+  assert.deepEqual([large.searched, large.winnable], [true, false]);
+  assert.equal(workers.length, 1);
+  const waited = new Promise((resolve) => setTimeout(resolve, 20000).unref());
+  assert.equal(await Promise.race([workers[0].closed.then(() => "ended"), waited.then(() => "still running")]), "ended");
+  // A small level's search fits the memory the worker started with: it is kept for the next one.
+  const text = fs.readFileSync(h.bundled, "utf8");
+  assert.equal((await askHint(page, text, { x: 0, y: 4 }, { x: 5, y: 1 })).length, solve(h.bundled).length);
+  assert.equal((await askHint(page, text, { x: 0, y: 4 }, { x: 5, y: 1 })).length, solve(h.bundled).length);
+  assert.equal(workers.length, 2);
+  await page.context().close();
+});
+
 test("a hint for a position already left is never given", async () => {
   const page = await openGame();
   const text = fs.readFileSync(h.bundled, "utf8");
