@@ -219,6 +219,15 @@ describe("the level file", () => {
 });
 
 describe("the level file and the browser's store", () => {
+  // Offline, New Game plays the copy of the site's level kept before (its own), and the box says why.
+  async function offlineNewGamePlaysKeptCopy(context, page) {
+    await goOffline(context);
+    await newGame(page);
+    assert.equal((await h.readBox(page)).text, "The site could not be reached, so this game plays the copy of GameData.dat fetched last.");
+    await h.closeBox(page);
+    assert.equal(await h.boardDifference(page, bundled), null);
+  }
+
   test("with the store full, a replaced file plays online, and offline the copy kept before", async () => {
     const { context, page } = await firstVisit();
     const cdp = await context.newCDPSession(page);
@@ -233,11 +242,7 @@ describe("the level file and the browser's store", () => {
     } finally {
       session.restoreLevel();
     }
-    await goOffline(context);
-    await newGame(page);
-    assert.equal((await h.readBox(page)).text, "The site could not be reached, so this game plays the copy of GameData.dat fetched last.");
-    await h.closeBox(page);
-    assert.equal(await h.boardDifference(page, bundled), null);
+    await offlineNewGamePlaysKeptCopy(context, page);
     await cdp.send("Storage.overrideQuotaForOrigin", { origin });
     await goOnline(context);
     await context.close();
@@ -264,11 +269,7 @@ describe("the level file and the browser's store", () => {
     } finally {
       session.restoreLevel();
     }
-    await goOffline(context);
-    await newGame(page);
-    assert.equal((await h.readBox(page)).text, "The site could not be reached, so this game plays the copy of GameData.dat fetched last.");
-    await h.closeBox(page);
-    assert.equal(await h.boardDifference(page, bundled), null);
+    await offlineNewGamePlaysKeptCopy(context, page);
     await goOnline(context);
     await context.close();
   });
