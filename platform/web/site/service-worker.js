@@ -26,9 +26,10 @@ const base = new URL("./", self.location.href);
 const storePrefix = `corvel ${base.pathname} `;
 const store = storePrefix + "@CORVEL_SITE_VERSION@";
 const keys = new Map(Object.keys(files).map((name) => [name, new URL(name, base).href]));
-// Where this version notes the pages that were open when it took over (no file of the site has
-// this name): they run an older version, and may still fetch its files.
-const olderPagesKey = new URL(".pages-of-older-versions", base).href;
+// Where this version notes, when it takes over, the older versions' stores and the pages open
+// then (no file of the site has this name): those pages run an older version, and may still fetch
+// its files. Only the stores noted are dropped: a newer version, installed and waiting, has one too.
+const olderVersionsKey = new URL(".older-versions", base).href;
 
 self.addEventListener("install", (event) => {
   event.waitUntil(keepThisVersion());
@@ -39,8 +40,8 @@ self.addEventListener("activate", (event) => {
     // A page open now was served by an older version (or by none), and fetches the pieces it loads
     // later by that version's names, which this version may not have: the older stores stay while
     // such a page is open.
-    const open = await self.clients.matchAll({ type: "window", includeUncontrolled: true });
-    await (await caches.open(store)).put(olderPagesKey, Response.json(open.map((client) => client.id)));
+    const older = { stores: await otherStores(), pages: (await sitePages()).map((client) => client.id) };
+    await (await caches.open(store)).put(olderVersionsKey, Response.json(older));
     await self.clients.claim();
     await dropOlderStoresOnceUnused();
   })());
@@ -157,19 +158,24 @@ async function keepLevel(key, response) {
 // ---- older versions' files, while their pages are open ----
 
 async function keptByOlderVersion(request) {
-  for (const name of await olderStores()) {
+  for (const name of await otherStores()) {
     const kept = await caches.match(request.url, { cacheName: name });
     if (kept) return kept;
   }
   return fetch(request);
 }
 
-const olderStores = async () => (await caches.keys()).filter((name) => name.startsWith(storePrefix) && name !== store);
+// The pages of this site open in the browser, whichever worker serves them (another site of the
+// host, in another folder, has its own worker and stores).
+const sitePages = async () => (await self.clients.matchAll({ type: "window", includeUncontrolled: true }))
+  .filter((client) => client.url.startsWith(base.href));
+
+const otherStores = async () => (await caches.keys()).filter((name) => name.startsWith(storePrefix) && name !== store);
 
 async function dropOlderStoresOnceUnused() {
-  const noted = await caches.match(olderPagesKey, { cacheName: store });
-  const olderPages = noted ? await noted.json() : [];
-  const open = await self.clients.matchAll({ type: "window", includeUncontrolled: true });
-  if (open.some((client) => olderPages.includes(client.id))) return;
-  await Promise.all((await olderStores()).map((name) => caches.delete(name)));
+  const noted = await caches.match(olderVersionsKey, { cacheName: store });
+  if (!noted) return;
+  const older = await noted.json();
+  if ((await sitePages()).some((client) => older.pages.includes(client.id))) return;
+  await Promise.all(older.stores.map((name) => caches.delete(name)));
 }

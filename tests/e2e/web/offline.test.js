@@ -425,6 +425,28 @@ describe("a new version of the site", () => {
     }
   });
 
+  test("a page started while the new version waits leaves the new version's store whole", async () => {
+    const rebuilt = await h.startSession({ folder });
+    try {
+      const { context, page } = await firstVisit(rebuilt);
+      rebuild(rebuilt, (root) => fs.appendFileSync(path.join(root, "corvel.css"), "/* rebuilt */\n"));
+      await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+      await page.waitForSelector("#new-version");
+      // The old version serves the reloaded page, which tells it that it has started.
+      await page.reload();
+      await h.levelSettled(page);
+      await page.waitForSelector("#new-version");
+      await Promise.all([page.waitForEvent("load"), page.getByRole("button", { name: "reload" }).click()]);
+      await h.levelSettled(page);
+      // Offline, a file the game page never fetched since comes from the new version's store.
+      await goOffline(context, rebuilt);
+      assert.equal(await fetches(page, "editor.html"), true);
+      await context.close();
+    } finally {
+      await rebuilt.close();
+    }
+  });
+
   test("a page still on the old version finds the pieces it loads later, and the old store goes with its last page", async () => {
     const rebuilt = await h.startSession({ folder });
     try {
