@@ -389,11 +389,32 @@ describe("the app's manifest", () => {
   }
 });
 
+// A site of its own for a test that rebuilds it in place: `use(rebuilt)` runs on it, closed after.
+async function onASiteOfItsOwn(use) {
+  const rebuilt = await h.startSession({ folder });
+  try {
+    await use(rebuilt);
+  } finally {
+    await rebuilt.close();
+  }
+}
+
+// The browser looks for a new version, and `page` offers it.
+async function findNewVersion(page) {
+  await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+  await page.waitForSelector("#new-version");
+}
+
+// The player's choice: the new version takes over, and the page reloads into it.
+async function chooseNewVersion(page) {
+  await Promise.all([page.waitForEvent("load"), page.getByRole("button", { name: "reload" }).click()]);
+  await h.levelSettled(page);
+}
+
 describe("a new version of the site", () => {
   test("waits for the player in one line, never reloads a game under them, and its store replaces the old", async () => {
-    // A site of its own, rebuilt in place: one file changed, and the worker's version with it.
-    const rebuilt = await h.startSession({ folder });
-    try {
+    // Rebuilt in place: one file changed, and the worker's version with it.
+    await onASiteOfItsOwn(async (rebuilt) => {
       const { context, page } = await firstVisit(rebuilt);
       const [oldStore] = await stores(page);
       const newVersion = rebuild(rebuilt, (root) => fs.appendFileSync(path.join(root, "corvel.css"), "/* rebuilt */\n"));
@@ -401,17 +422,14 @@ describe("a new version of the site", () => {
       // A game in progress when the browser finds the new version.
       await h.typeKeys(page, ["d"]);
       await page.evaluate(() => (window.stillThisPage = true));
-      await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
-      await page.waitForSelector("#new-version");
+      await findNewVersion(page);
       assert.equal(await page.locator("#new-version").innerText(), "A new version is ready: reload");
       assert.equal(await page.evaluate(() => window.stillThisPage), true);
       assert.equal(await h.boardDifference(page, bundled, "d"), null);
       assert.equal((await stores(page)).length, 2);
 
-      // The player's choice: the new version takes over, the page reloads, the old store goes once
-      // the page of the old version has.
-      await Promise.all([page.waitForEvent("load"), page.getByRole("button", { name: "reload" }).click()]);
-      await h.levelSettled(page);
+      // The old store goes once the page of the old version has.
+      await chooseNewVersion(page);
       assert.equal(await page.evaluate(() => window.stillThisPage), undefined);
       const newStore = oldStore.replace(/ [0-9a-f]+$/, ` ${newVersion}`);
       await eventually(async () => String(await stores(page)) === newStore, "the old store dropped");
@@ -420,36 +438,28 @@ describe("a new version of the site", () => {
       const style = await page.evaluate(() => fetch("corvel.css").then((r) => r.text()));
       assert.ok(style.endsWith("/* rebuilt */\n"), "offline, the new version's file is served");
       await context.close();
-    } finally {
-      await rebuilt.close();
-    }
+    });
   });
 
   test("a page started while the new version waits leaves the new version's store whole", async () => {
-    const rebuilt = await h.startSession({ folder });
-    try {
+    await onASiteOfItsOwn(async (rebuilt) => {
       const { context, page } = await firstVisit(rebuilt);
       rebuild(rebuilt, (root) => fs.appendFileSync(path.join(root, "corvel.css"), "/* rebuilt */\n"));
-      await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
-      await page.waitForSelector("#new-version");
+      await findNewVersion(page);
       // The old version serves the reloaded page, which tells it that it has started.
       await page.reload();
       await h.levelSettled(page);
       await page.waitForSelector("#new-version");
-      await Promise.all([page.waitForEvent("load"), page.getByRole("button", { name: "reload" }).click()]);
-      await h.levelSettled(page);
+      await chooseNewVersion(page);
       // Offline, a file the game page never fetched since comes from the new version's store.
       await goOffline(context, rebuilt);
       assert.equal(await fetches(page, "editor.html"), true);
       await context.close();
-    } finally {
-      await rebuilt.close();
-    }
+    });
   });
 
   test("a page still on the old version finds the pieces it loads later, and the old store goes with its last page", async () => {
-    const rebuilt = await h.startSession({ folder });
-    try {
+    await onASiteOfItsOwn(async (rebuilt) => {
       const { context, page: taken } = await firstVisit(rebuilt);
       const old = await context.newPage();
       h.watchFaults(rebuilt, old);
@@ -465,9 +475,8 @@ describe("a new version of the site", () => {
         fs.writeFileSync(entry, fs.readFileSync(entry, "utf8").replaceAll(oldHints, newHints));
         return { [oldHints]: newHints };
       });
-      await taken.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
-      await Promise.all([taken.waitForEvent("load"), taken.getByRole("button", { name: "reload" }).click()]);
-      await h.levelSettled(taken);
+      await findNewVersion(taken);
+      await chooseNewVersion(taken);
 
       // The old page asks for its first hint after the new version took over.
       await old.getByRole("button", { name: "Hint" }).click();
@@ -479,8 +488,6 @@ describe("a new version of the site", () => {
       await h.levelSettled(taken);
       await eventually(async () => (await stores(taken)).length === 1, "the old store dropped once its page closed");
       await context.close();
-    } finally {
-      await rebuilt.close();
-    }
+    });
   });
 });
