@@ -6,15 +6,19 @@ import createCorvelAnalysis from "./corvel-analysis.js";
 import { ModuleMemory } from "./module-memory.js";
 
 let analysis = null;
+let startingBytes = 0;  // the module's memory when it started, which it never gives back once grown
 let answering = null;  // the id of the question being answered, which progress is about
 const waiting = [];
 
 // A fault inside the module (memory exhausted, say) is told to the page as what it is; the page
-// words it for the player, never showing the module's own message.
+// words it for the player, never showing the module's own message. An answer says whether the
+// module's memory grew for it: a search of a large board leaves hundreds of MB that only ending
+// the worker gives back.
 function answer(request) {
   answering = request.id;
   try {
-    postMessage({ id: request.id, result: ask(request) });
+    const result = ask(request);
+    postMessage({ id: request.id, result, grown: analysis.HEAPU8.byteLength > startingBytes });
   } catch (error) {
     postMessage({ id: request.id, fault: error instanceof WebAssembly.RuntimeError || /abort/i.test(String(error)) ? "memory" : "stopped" });
   } finally {
@@ -52,6 +56,7 @@ onmessage = ({ data }) => {
       printErr() {},
     }).then((module) => {
       analysis = module;
+      startingBytes = module.HEAPU8.byteLength;
       waiting.splice(0).forEach(answer);
     });
     return;

@@ -8,7 +8,7 @@ import { gameKey, waitKey } from "./game-keys.js";
 import { createLevels } from "./game-levels.js";
 import { createScore, gameStatus } from "./game-result.js";
 import { listenForTouch } from "./game-touch.js";
-import { analysis, copyText, gameAnalysis, hints, playInfo } from "./later.js";
+import { analysis, copyText, gameAnalysis, hints, playInfo, sayUnfetched } from "./later.js";
 import { LevelFile } from "./level-file.js";
 import { LevelLink } from "./level-link.js";
 import { LevelName } from "./level-name.js";
@@ -167,7 +167,7 @@ $("copy-link").addEventListener("click", async () => {
     $("status-text").textContent = "This level is too large for a link.";
     return;
   }
-  await copyText.use((copy) => copy.offer(new URL(fragment, location.href).href, "link"));
+  await copyText.use((copy) => copy.offer(new URL(fragment, location.href).href, "link")).catch(sayUnfetched);
 });
 
 // The level editor opens on the level in play, through the same kind of link.
@@ -178,9 +178,9 @@ $("edit-level").addEventListener("click", (e) => {
 
 const hintPlay = {
   position, samePosition, usedAHint: () => score.usedAHint(), analysis: gameAnalysis,
-  showHint: (text) => playInfo.use((info) => info.showHint(text)).catch(() => {}),
+  showHint: (text) => playInfo.use((info) => info.showHint(text)).catch(sayUnfetched),
 };
-$("hint").addEventListener("click", () => hints.use((hint) => hint.askForHint(hintPlay, gameStatus.playing)));
+$("hint").addEventListener("click", () => hints.use((hint) => hint.askForHint(hintPlay, gameStatus.playing)).catch(sayUnfetched));
 
 // ---- start ----
 const started = gameLoaded.then((game) => {

@@ -1,8 +1,9 @@
 // The game page's hints and daily levels, asked of corvel-level's own solver and generator in the
 // analysis worker, which is started only when first asked: the game's first paint fetches none of it.
-// `levelBytesBound` is the largest level file the page opens (LevelFile.maxBytes): the page passes
-// it in, so that this module, fetched later, shares no code with the page's first paint.
-export function createGameAnalysis(levelBytesBound) {
+// `levelBytesBound` is the largest level file the page opens (LevelFile.maxBytes), and `unfetched`
+// the sentence that says the solver could not be fetched from the site: the page passes them in, so
+// that this module, fetched later, shares no code with the page's first paint.
+export function createGameAnalysis(levelBytesBound, unfetched) {
   // Longer than any date: a longer text, cut to this, is still refused by the module, which says why.
   const dateLengthBound = 11;
   // What the player reads when the worker itself fails: never the runtime's own message.
@@ -15,15 +16,23 @@ export function createGameAnalysis(levelBytesBound) {
   const tooLong = () => `No hint can be given: the level file is over ${levelBytesBound.toLocaleString("en")} bytes.`;
 
   // ---- the module, compiled once on first use; a failure is forgotten, so a later question tries again ----
+  // A module that cannot be fetched is told apart from one this browser cannot compile.
+  class NotFetched extends Error {}
+  async function compile() {
+    const response = await fetch("corvel-analysis.wasm").catch(() => null);
+    if (!response?.ok) throw new NotFetched();
+    // A server that does not call it application/wasm still gets it compiled, from a copy.
+    const spare = response.clone();
+    try {
+      return await WebAssembly.compileStreaming(response);
+    } catch {
+      return WebAssembly.compile(await spare.arrayBuffer().catch(() => { throw new NotFetched(); }));
+    }
+  }
   let compiled = null;
   function compiledModule() {
     if (!compiled) {
-      compiled = WebAssembly.compileStreaming(fetch("corvel-analysis.wasm"))
-        // A server that does not call it application/wasm still gets it compiled.
-        .catch(() => fetch("corvel-analysis.wasm").then((response) => {
-          if (!response.ok) throw new Error(`corvel-analysis.wasm: ${response.status}`);
-          return response.arrayBuffer();
-        }).then((bytes) => WebAssembly.compile(bytes)));
+      compiled = compile();
       compiled.catch(() => { compiled = null; });
     }
     return compiled;
@@ -64,6 +73,8 @@ export function createGameAnalysis(levelBytesBound) {
         settle(kind, { error: failures[kind] });
       } else {
         settle(kind, asSentences(data.result));
+        // The memory a large search took stays with the worker for as long as it lives.
+        if (data.grown) endWorker(kind);
       }
     };
     worker.onerror = (event) => {
@@ -91,8 +102,8 @@ export function createGameAnalysis(levelBytesBound) {
         if (!pending[kind] || pending[kind].id !== id) return;  // superseded while the module loaded
         if (!workers[kind]) startWorker(kind, module);
         workers[kind].postMessage({ ...question, kind, id });
-      }, () => {
-        if (pending[kind] && pending[kind].id === id) settle(kind, { error: unloadable });
+      }, (failure) => {
+        if (pending[kind] && pending[kind].id === id) settle(kind, { error: failure instanceof NotFetched ? unfetched : unloadable });
       });
     });
   }

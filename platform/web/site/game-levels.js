@@ -14,10 +14,11 @@ const tooLarge = "is too large to open here";
 const siteLevelFile = "GameData.dat";
 
 // The site's level file, fetched afresh so that a replaced file counts at the next New Game, and
-// its bytes read as soon as they come.
+// its bytes read as soon as they come, up to the bound a dropped file has: {response, bytes}, or
+// {response, fault} for a file too large.
 async function fetchSiteLevel(options = { cache: "no-store" }) {
   const response = await fetch(siteLevelFile, options);
-  return { response, bytes: response.ok ? new Uint8Array(await response.arrayBuffer()) : new Uint8Array(0) };
+  return { response, ...(response.ok ? await LevelFile.readResponse(response) : { bytes: new Uint8Array(0) }) };
 }
 
 // The first, as the page starts, while the game loads: the page's own preload of the file answers
@@ -66,9 +67,9 @@ export function createLevels(board, { started, analysis }) {
   }
 
   async function playSiteLevel() {
-    let response, bytes;
+    let response, bytes, fault;
     try {
-      ({ response, bytes } = await (levels.earlySiteLevel || fetchSiteLevel()));
+      ({ response, bytes, fault } = await (levels.earlySiteLevel || fetchSiteLevel()));
     } catch (error) {
       return ModuleMemory.withText(game(), error.message, (whyAt) => game()._corvel_site_unreachable(whyAt));
     } finally {
@@ -77,6 +78,7 @@ export function createLevels(board, { started, analysis }) {
     if (!response.ok && response.status !== 404) {
       return refuse(siteLevelFile, "cannot be fetched from the site: " + response.status + " " + response.statusText);
     }
+    if (fault) return refuse(siteLevelFile, fault);
     const present = response.ok;
     const accepted = ModuleMemory.withBytes(game(), bytes, (at, length) => game()._corvel_new_game_with_level_file(at, length, present ? 1 : 0));
     if (accepted === null) return refuse(siteLevelFile, tooLarge);

@@ -2,7 +2,7 @@
 // day goes into the player's progress), and what the page says of it waits for its box to close.
 // What the page says waits for play-info.js, fetched for the first level that is not the site's
 // own: until then there is nothing shown to change.
-import { playInfo, progress } from "./later.js";
+import { playInfo, progress, sayUnfetched } from "./later.js";
 
 // Pack levels and daily levels are the ones whose wins the levels page shows.
 const keepsProgress = (about) => about?.kind === "pack" || about?.kind === "daily";
@@ -17,8 +17,8 @@ export function createScore() {
     // Resolves once the page shows it.
     started(about) {
       Object.assign(score, { about, scored: false, hintsUsed: false, toShow: null });
-      if (keepsProgress(about)) progress.use(() => {}).catch(() => {});
-      if (about || playInfo.now) return playInfo.use((info) => info.show(about)).catch(() => {});
+      if (keepsProgress(about)) progress.use(() => {}).catch(sayUnfetched);
+      if (about || playInfo.now) return playInfo.use((info) => info.show(about)).catch(sayUnfetched);
       return null;
     },
     usedAHint() {
@@ -39,7 +39,7 @@ export function createScore() {
     showWaiting() {
       const { about, toShow } = score;
       score.toShow = null;
-      if (toShow) toShow.then((result) => playInfo.use((info) => info.showResult(about, result))).catch(() => {});
+      if (toShow) toShow.then((result) => playInfo.use((info) => info.showResult(about, result))).catch(sayUnfetched);
     },
   };
 }

@@ -1,24 +1,52 @@
-// A level file the player picked or dropped, read whole only when it is of a size the page can
-// hold, so that a file of gigabytes is turned away at once instead of filling the tab's memory.
+// A level file the player picked or dropped, or the site's own as it is fetched, read whole only
+// when it is of a size the page can hold, so that a file of gigabytes is turned away at once
+// instead of filling the tab's memory.
 import { LevelName } from "./level-name.js";
 
 export const LevelFile = (() => {
-  // 4096 by 4096 cells take about 50 MB of cell lines: room to spare for line ends and notes.
-  const maxBytes = 256 * 1024 * 1024;
+  // The build writes the bound, which the service worker keeps to as well.
+  const maxBytes = @CORVEL_LEVEL_BYTES_BOUND@;
 
   const inBytes = (bytes) => bytes.toLocaleString("en") + " bytes";
+  // Sizes are said in bytes: a file one byte over the limit must not read as the limit itself.
+  // `size` is null for a file known only to be larger.
+  const tooLarge = (size) => new Error(`is ${size === null ? "over " + inBytes(maxBytes) : inBytes(size)}; ` +
+    `the page opens level files of up to ${inBytes(maxBytes)} (${maxBytes / (1024 * 1024)} MB)`);
 
   // The file's bytes; an Error whose message says why, to follow the file's name, when it cannot be had.
-  // Sizes are said in bytes: a file one byte over the limit must not read as the limit itself.
   async function read(file) {
-    if (file.size > maxBytes) {
-      throw new Error(`is ${inBytes(file.size)}; the page opens level files of up to ${inBytes(maxBytes)} (${maxBytes / (1024 * 1024)} MB)`);
-    }
+    if (file.size > maxBytes) throw tooLarge(file.size);
     try {
       return new Uint8Array(await file.arrayBuffer());
     } catch (error) {
       throw new Error("cannot be read: " + (error.message || error.name));
     }
+  }
+
+  // A fetched file, read as it comes and given up past the bound: {bytes}, or {fault} saying why
+  // it is too large as read's Error would. A failure of the network while reading is thrown as it is.
+  async function readResponse(response) {
+    // A compressed body's length says nothing of the file's.
+    const declared = response.headers.has("content-encoding") ? NaN : Number(response.headers.get("content-length"));
+    if (declared > maxBytes) {
+      await response.body?.cancel();
+      return { fault: tooLarge(declared).message };
+    }
+    if (!response.body) return { bytes: new Uint8Array(0) };
+    const reader = response.body.getReader();
+    const chunks = [];
+    let length = 0;
+    for (let read = await reader.read(); !read.done; read = await reader.read()) {
+      length += read.value.byteLength;
+      if (length > maxBytes) {
+        await reader.cancel();
+        return { fault: tooLarge(null).message };
+      }
+      chunks.push(read.value);
+    }
+    const bytes = new Uint8Array(length);
+    chunks.reduce((at, chunk) => (bytes.set(chunk, at), at + chunk.byteLength), 0);
+    return { bytes };
   }
 
   // The one file of a drop or a pick that is opened, and what the player is told of the others.
@@ -32,5 +60,5 @@ export const LevelFile = (() => {
     };
   }
 
-  return { maxBytes, read, firstOf };
+  return { maxBytes, read, readResponse, firstOf };
 })();

@@ -4,12 +4,17 @@
 export const LevelPack = (() => {
   let index = null;
 
+  // The site's answer for `name`, or an Error saying why there is none: the site's status, or that
+  // it could not be reached (never the browser's own words for a failed fetch).
+  async function fetched(name, what) {
+    const response = await fetch(name).catch(() => null);
+    if (response?.ok) return response;
+    throw new Error(`${what}: ${response ? `${response.status} ${response.statusText}` : "it could not be reached"}`);
+  }
+
   // The pack's levels in order, each {file, width, height, par, traps}; fetched once a page.
   function levels() {
-    index ??= fetch("levels/pack.json").then((response) => {
-      if (!response.ok) throw new Error(`the site's level pack cannot be fetched: ${response.status} ${response.statusText}`);
-      return response.json();
-    });
+    index ??= fetched("levels/pack.json", "the level pack cannot be fetched from the site").then((response) => response.json());
     index.catch(() => (index = null));  // a failed fetch is tried again next time
     return index;
   }
@@ -19,8 +24,7 @@ export const LevelPack = (() => {
     const all = await levels();
     const entry = all[number - 1];
     if (!entry) throw new Error(`names no level of the pack: it has levels 1 to ${all.length}`);
-    const response = await fetch("levels/" + entry.file);
-    if (!response.ok) throw new Error(`cannot be fetched from the site: ${response.status} ${response.statusText}`);
+    const response = await fetched("levels/" + entry.file, "cannot be fetched from the site");
     return { entry, count: all.length, bytes: new Uint8Array(await response.arrayBuffer()) };
   }
 

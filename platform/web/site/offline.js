@@ -2,6 +2,9 @@
 // new version of the site in one line once the browser has it, and tells the page when the level
 // file it was given is the copy kept from the last visit because the site could not be reached.
 const keptCopyHeader = "@CORVEL_KEPT_COPY_HEADER@";
+// What the page says to the worker: that the player chose the new version, or that it has started.
+const takeOverMessage = "@CORVEL_TAKE_OVER_MESSAGE@";
+const pageStartedMessage = "@CORVEL_PAGE_STARTED_MESSAGE@";
 
 // Whether a response of the site's level file is the kept copy, not the site's answer.
 export const isKeptCopy = (response) => response.headers.has(keptCopyHeader);
@@ -18,7 +21,7 @@ function offer(registration) {
     const waiting = registration.waiting;
     if (!waiting) return location.reload();
     navigator.serviceWorker.addEventListener("controllerchange", () => location.reload());
-    waiting.postMessage("take over");
+    waiting.postMessage(takeOverMessage);
   });
   document.body.prepend(line);
 }
@@ -44,7 +47,12 @@ export function keepSiteOffline(started = Promise.resolve()) {
   const loaded = document.readyState === "complete"
     ? Promise.resolve()
     : new Promise((resolve) => window.addEventListener("load", resolve, { once: true }));
-  const register = () => navigator.serviceWorker.register("service-worker.js").then(watch, () => {});
+  // The worker keeps an older version's files while a page of it is open: this page's start may
+  // be the moment the last of them has gone.
+  const register = () => {
+    navigator.serviceWorker.controller?.postMessage(pageStartedMessage);
+    return navigator.serviceWorker.register("service-worker.js").then(watch, () => {});
+  };
   // Whether or not the page started: a failure of its own still reaches the console as it was.
   started.finally(() => loaded.then(register));
 }

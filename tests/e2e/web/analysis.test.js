@@ -25,14 +25,17 @@ after(async () => {
   await session.close();
 });
 
+// What the client says when the solver cannot be fetched: the page hands it the sentence.
+const unfetched = "The solver could not be fetched from the site; reload the page.";
+
 // The game page with the client loaded, the very module the page imports at its first question,
 // made as the page makes it but with a bound of the test's own on the level files it takes.
 async function openGame(levelBytesBound = 2 ** 28) {
   const page = await h.openPage(session);
   page.setDefaultTimeout(60000);
   const bundle = h.lazyModule(session, "game-analysis");
-  await page.evaluate(async ([file, bound]) => (window.GameAnalysis = (await import(`./${file}`)).createGameAnalysis(bound)),
-    [bundle, levelBytesBound]);
+  await page.evaluate(async ([file, bound, sentence]) =>
+    (window.GameAnalysis = (await import(`./${file}`)).createGameAnalysis(bound, sentence)), [bundle, levelBytesBound, unfetched]);
   return page;
 }
 
@@ -137,6 +140,25 @@ test("a board too large to search is said to be so", async () => {
   const hint = await askHint(page, wide, { x: 0, y: 0 }, { x: 32768, y: 0 });
   assert.equal(hint.searched, false);
   assert.match(hint.reason, /^The board of 32769 by 1 cells has too many \(Corvel, Brugak\) positions to search/);
+  await page.context().close();
+});
+
+test("the memory a large search took is given back with its answer: the worker ends, and the next hint starts another", async () => {
+  const page = await openGame();
+  const workers = [];
+  page.on("worker", (worker) => workers.push({ worker, closed: new Promise((resolve) => worker.once("close", resolve)) }));
+  // A sealed 64 x 64 maze: its search holds more than the worker's memory at its start.
+  const sealed = fs.readFileSync(h.fixture("sealed-64.dat"), "utf8");
+  const large = await askHint(page, sealed, { x: 0, y: 0 }, { x: 63, y: 63 });
+  assert.deepEqual([large.searched, large.winnable], [true, false]);
+  assert.equal(workers.length, 1);
+  const waited = new Promise((resolve) => setTimeout(resolve, 20000).unref());
+  assert.equal(await Promise.race([workers[0].closed.then(() => "ended"), waited.then(() => "still running")]), "ended");
+  // A small level's search fits the memory the worker started with: it is kept for the next one.
+  const text = fs.readFileSync(h.bundled, "utf8");
+  assert.equal((await askHint(page, text, { x: 0, y: 4 }, { x: 5, y: 1 })).length, solve(h.bundled).length);
+  assert.equal((await askHint(page, text, { x: 0, y: 4 }, { x: 5, y: 1 })).length, solve(h.bundled).length);
+  assert.equal(workers.length, 2);
   await page.context().close();
 });
 
