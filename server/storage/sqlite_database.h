@@ -1,0 +1,27 @@
+// The gallery in an SQLite file: one connection per worker, writes one at a time.
+#pragma once
+
+#include <string>
+
+#include "server/storage/connection_pool.h"
+#include "server/storage/database.h"
+
+class SqliteConnection;
+
+class SqliteDatabase : public Database {
+public:
+    // Opens (or makes) the file; throws with a sentence naming it when it cannot.
+    SqliteDatabase(std::string path, int connections);
+    ~SqliteDatabase() override;
+
+    void write(const std::function<void(Transaction&)>& work) override;
+    void read(const std::function<void(Transaction&)>& work) override;
+    const char* engine() const override { return "sqlite"; }
+    std::optional<Statement> migrationLock() const override { return std::nullopt; }
+
+private:
+    void inTransaction(const Statement& begin, const std::function<void(Transaction&)>& work);
+
+    std::string path_;
+    ConnectionPool<SqliteConnection> pool_;
+};
