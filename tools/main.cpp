@@ -66,7 +66,8 @@ std::vector<std::string> withDashedKeys(const CLI::App& command, const std::vect
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"corvel-level: show, play, render, check, solve and generate levels of Corvel and the Brugak with the game's own rules.\n"
+    CLI::App app{"corvel-level: show, play, render, check, solve and generate levels of Corvel and the Brugak with the game's own rules, "
+                 "and publish them in a gallery or fetch them from one.\n"
                  "A LEVEL is a level file in the game's format (the game itself reads GameData.dat).\n"
                  "Exit status: 0 on success, 1 when the level is refused or an output cannot be written, "
                  "2 for a usage error."};
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
     addCheckCommand(app, action);
     addSolveCommand(app, action);
     addGenerateCommand(app, action);
+    addPublishCommand(app, action);
+    addFetchCommand(app, action);
     for (CLI::App* command : app.get_subcommands({})) command->group("Commands");
     // Without this, a mistyped command is reported only as a missing one.
     if (argc > 1 && argv[1][0] != '-') {

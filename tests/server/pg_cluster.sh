@@ -6,7 +6,7 @@
 # PostgreSQL refuses to run as root: as root, the cluster is the postgres user's.
 set -euo pipefail
 
-bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
+bin=$(printf '%s\n' /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
 port=5432  # only names the socket file in DIR
 as_owner() {
   if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
