@@ -52,9 +52,10 @@ SiteFolder::SiteFolder(const std::filesystem::path& root) {
 std::variant<std::monostate, SiteFile, SiteRedirect> SiteFolder::find(std::string_view urlPath) const {
     if (!urlPath.starts_with('/') || urlPath.find('\0') != std::string_view::npos || urlPath.find('\\') != std::string_view::npos)
         return {};
-    const std::filesystem::path relative = std::filesystem::path(urlPath.substr(1)).lexically_normal();
-    for (const auto& part : relative)
+    const std::filesystem::path asked(urlPath.substr(1));
+    for (const auto& part : asked)
         if (part == "..") return {};
+    const std::filesystem::path relative = asked.lexically_normal();
     std::error_code error;
     std::filesystem::path found = std::filesystem::canonical(root_ / relative, error);
     if (error || !inside(found, root_)) return {};

@@ -7,5 +7,5 @@
 
 std::int64_t millisecondsOf(std::chrono::system_clock::time_point time);
 
-// "2026-12-10T18:04:05Z".
+// "2026-12-10T18:04:05.123Z": to the millisecond, so that the order of two in one second shows.
 std::string rfc3339(std::int64_t milliseconds);

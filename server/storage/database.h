@@ -36,9 +36,9 @@ public:
     // "sqlite" or "postgresql".
     virtual const char* engine() const = 0;
 
-    // The statement that keeps a second server from migrating the schema at the same time, run first
-    // in the migration's transaction; nothing where the transaction alone does it.
-    virtual std::optional<Statement> migrationLock() const = 0;
+    // Runs `work` as write() does, holding the schema's lock: servers started together migrate one
+    // after another, each seeing what the one before it committed.
+    virtual void migrate(const std::function<void(Transaction&)>& work) = 0;
 };
 
 // A database by the command line's --db: a postgresql:// or postgres:// address, or else the path

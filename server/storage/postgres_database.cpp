@@ -94,6 +94,12 @@ private:
     PostgresConnection& connection_;
 };
 
+// The connection broke before anything was committed: the work may run again on a fresh one.
+class ConnectionLost : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 template <typename PqxxTransaction>
 void runOnce(ConnectionPool<PostgresConnection>& pool, const std::function<void(Transaction&)>& work) {
     auto lease = pool.acquire();
@@ -105,7 +111,7 @@ void runOnce(ConnectionPool<PostgresConnection>& pool, const std::function<void(
         transaction.commit();
     } catch (const pqxx::broken_connection& e) {
         lease.discard();
-        throw DatabaseUnavailable(std::string("the database cannot be reached: ") + e.what());
+        throw ConnectionLost(std::string("the database cannot be reached: ") + e.what());
     } catch (const pqxx::in_doubt_error& e) {
         // The commit went out and no answer came back: whether it took is not known, so the request
         // is answered 503, and a retry with its Idempotency-Key finds what took.
@@ -114,7 +120,28 @@ void runOnce(ConnectionPool<PostgresConnection>& pool, const std::function<void(
     } catch (const pqxx::sql_error& e) {
         if (!databaseWentAway(e)) throw;
         lease.discard();
-        throw DatabaseUnavailable(std::string("the database went away: ") + e.what());
+        throw ConnectionLost(std::string("the database went away: ") + e.what());
+    }
+}
+
+// Runs the work, once more on a fresh connection when the one it had was found broken (a database
+// restarted since it was opened), and again when a write conflicted with another.
+template <typename PqxxTransaction>
+void runRetried(ConnectionPool<PostgresConnection>& pool, const std::function<void(Transaction&)>& work) {
+    bool reconnected = false;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            runOnce<PqxxTransaction>(pool, work);
+            return;
+        } catch (const ConnectionLost& lost) {
+            if (reconnected) throw DatabaseUnavailable(lost.what());
+            reconnected = true;
+        } catch (const pqxx::transaction_rollback&) {
+            // A serialization failure or a deadlock: another write got there first. Run again on
+            // what it left, after a pause that grows, so two that keep colliding drift apart.
+            if (attempt >= kWriteAttempts) throw DatabaseUnavailable("the database is too busy with conflicting writes");
+            std::this_thread::sleep_for(std::chrono::milliseconds(attempt * attempt));
+        }
     }
 }
 
@@ -134,25 +161,20 @@ PostgresDatabase::PostgresDatabase(const std::string& address, int connections)
 PostgresDatabase::~PostgresDatabase() = default;
 
 void PostgresDatabase::write(const std::function<void(Transaction&)>& work) {
-    using Serializable = pqxx::transaction<pqxx::serializable, pqxx::read_write>;
-    for (int attempt = 1;; ++attempt) {
-        try {
-            runOnce<Serializable>(pool_, work);
-            return;
-        } catch (const pqxx::transaction_rollback&) {
-            // A serialization failure or a deadlock: another write got there first. Run again on
-            // what it left, after a pause that grows, so two that keep colliding drift apart.
-            if (attempt == kWriteAttempts) throw DatabaseUnavailable("the database is too busy with conflicting writes");
-            std::this_thread::sleep_for(std::chrono::milliseconds(attempt * attempt));
-        }
-    }
+    runRetried<pqxx::transaction<pqxx::serializable, pqxx::read_write>>(pool_, work);
 }
 
 void PostgresDatabase::read(const std::function<void(Transaction&)>& work) {
-    runOnce<pqxx::transaction<pqxx::repeatable_read, pqxx::read_only>>(pool_, work);
+    runRetried<pqxx::transaction<pqxx::repeatable_read, pqxx::read_only>>(pool_, work);
 }
 
-std::optional<Statement> PostgresDatabase::migrationLock() const {
-    // Held until the migration's transaction ends; the number is the gallery's own.
-    return Statement{"migration-lock", "SELECT pg_advisory_xact_lock(3507)"};
+void PostgresDatabase::migrate(const std::function<void(Transaction&)>& work) {
+    // Held until the transaction ends; the number is the gallery's own. Read committed, so that once
+    // the lock is had, the next statement sees the schema the server that held it before committed
+    // (a serializable transaction would still see the one from before the wait).
+    static const Statement kLock{"migration-lock", "SELECT pg_advisory_xact_lock(3507)"};
+    runRetried<pqxx::transaction<pqxx::read_committed, pqxx::read_write>>(pool_, [&](Transaction& transaction) {
+        transaction.run(kLock);
+        work(transaction);
+    });
 }

@@ -18,7 +18,7 @@ public:
     void write(const std::function<void(Transaction&)>& work) override;
     void read(const std::function<void(Transaction&)>& work) override;
     const char* engine() const override { return "postgresql"; }
-    std::optional<Statement> migrationLock() const override;
+    void migrate(const std::function<void(Transaction&)>& work) override;
 
 private:
     std::string address_;

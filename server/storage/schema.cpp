@@ -72,8 +72,7 @@ const std::vector<Migration>& migrations() {
 
 void migrateSchema(Database& database) {
     const std::int64_t known = migrations().back().version;
-    database.write([&](Transaction& transaction) {
-        if (auto lock = database.migrationLock()) transaction.run(*lock);
+    database.migrate([&](Transaction& transaction) {
         const std::int64_t current = newestOf(transaction);
         if (current > known)
             throw std::runtime_error("the database's schema is version " + std::to_string(current) + ", newer than this server's " +

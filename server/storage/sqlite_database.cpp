@@ -56,7 +56,12 @@ public:
             throw std::runtime_error(path + ": cannot be opened as the gallery's database: " + why);
         }
         sqlite3_extended_result_codes(db_, 1);
-        for (const Statement& setting : kSettings) run(setting, {});
+        try {
+            for (const Statement& setting : kSettings) run(setting, {});
+        } catch (const std::exception& error) {
+            sqlite3_close(db_);
+            throw std::runtime_error(path + ": cannot be opened as the gallery's database: " + error.what());
+        }
     }
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;

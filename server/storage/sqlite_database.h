@@ -17,7 +17,8 @@ public:
     void write(const std::function<void(Transaction&)>& work) override;
     void read(const std::function<void(Transaction&)>& work) override;
     const char* engine() const override { return "sqlite"; }
-    std::optional<Statement> migrationLock() const override { return std::nullopt; }
+    // BEGIN IMMEDIATE is the lock: one writer at a time, each seeing what the one before committed.
+    void migrate(const std::function<void(Transaction&)>& work) override { write(work); }
 
 private:
     void inTransaction(const Statement& begin, const std::function<void(Transaction&)>& work);
