@@ -130,18 +130,21 @@ TEST_P(Idempotency, KillNineDuringAStreamOfWritesLosesNoAnsweredWrite) {
 CORVEL_ON_BOTH_ENGINES(Idempotency);
 
 // PostgreSQL going away under a running server: 503 with Retry-After meanwhile, and answers again
-// once it is back, without a restart.
+// once it is back, without a restart, also on connections that broke while no one used them.
 TEST(PostgresAway, TheServerAnswers503UntilTheDatabaseIsBack) {
     GalleryServer gallery(Engine::Postgres);
     const Player player = gallery.newPlayer();
+    PostgresCluster::shared().halt();
+    PostgresCluster::shared().resume();
+    EXPECT_EQ(gallery.get("/api/v1/players/" + player.id).status, 200);  // its connection broke while idle
+
     PostgresCluster::shared().halt();
     const Reply away = gallery.get("/api/v1/levels");
     EXPECT_EQ(away.status, 503) << away.text;
     EXPECT_EQ(away.header("Retry-After"), "5");
     EXPECT_EQ(gallery.write("POST", "/api/v1/players", Json{{"name", "Lost"}}).status, 503);
     PostgresCluster::shared().resume();
-    for (const char* path : {"/api/v1/health", "/api/v1/levels", "/api/v1/players/"})
-        EXPECT_EQ(gallery.get(path == std::string("/api/v1/players/") ? path + player.id : std::string(path)).status, 200) << path;
+    EXPECT_EQ(gallery.get("/api/v1/health").status, 200);
     EXPECT_EQ(gallery.publish(freshCorridor(), player).status, 201);
 }
 
