@@ -1,10 +1,10 @@
 // Starting and stopping the server.
 #include "server/serve.h"
 
-#include <pthread.h>
-#include <signal.h>  // NOLINT(modernize-deprecated-headers): sigwait and pthread_sigmask are POSIX
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): sigtimedwait and pthread_sigmask are POSIX
 #include <sys/stat.h>
 
+#include <atomic>
 #include <iostream>
 #include <thread>
 
@@ -60,14 +60,16 @@ int serveGallery(const ServeOptions& options) {
     // Tests and scripts read the address from this line, the one line on stdout.
     std::cout << "listening on http://" << (options.http.host.find(':') != std::string::npos ? "[" + options.http.host + "]" : options.http.host)
               << ":" << *port << std::endl;
+    // Waits for a stop signal, looking now and then whether the server ended by itself.
+    std::atomic<bool> ended{false};
     std::thread stopper([&] {
-        int signal = 0;
-        sigwait(&stopSignals, &signal);
+        const timespec pause{0, 200'000'000};
+        while (!ended && sigtimedwait(&stopSignals, nullptr, &pause) < 0) {
+        }
         server->stop();
     });
     const bool served = server->run();
-    // The server stopped by itself: the waiting thread is woken to end as well.
-    pthread_kill(stopper.native_handle(), SIGTERM);
+    ended = true;
     stopper.join();
     logLine("corvel-server: stopped");
     return served ? 0 : 1;

@@ -62,7 +62,7 @@ int publish(const PublishArguments& args) {
     if (auto fault = readLevelBytes(args.level, bytes)) return reportError(*fault), kExitRefused;
     auto connected = GalleryClient::connect(args.server);
     if (auto* fault = std::get_if<std::string>(&connected)) return reportError(*fault), kExitUsage;
-    GalleryClient& gallery = std::get<GalleryClient>(connected);
+    auto& gallery = std::get<GalleryClient>(connected);
     auto player = playerFor(gallery, args.name);
     if (auto* fault = std::get_if<std::string>(&player)) return reportError(*fault), kExitRefused;
     const GalleryAnswer answer =

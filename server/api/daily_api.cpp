@@ -47,7 +47,7 @@ LevelRecord dailyLevelOf(Services& services, const ApiRequest& request, DailyDat
     takeAllowance(services, LimitedAction::NewDailyLevel, "", request.clientAddress);
     const auto daily = dailyLevel(date);
     if (const auto* fault = std::get_if<std::string>(&daily)) throw ApiError(500, *fault);
-    const DailyLevel& level = std::get<DailyLevel>(daily);
+    const auto& level = std::get<DailyLevel>(daily);
     auto proven = proveLevel(level.text);
     if (const auto* refusal = std::get_if<std::string>(&proven)) throw ApiError(500, "the day's level is refused: " + *refusal);
     const LevelRecord record = recordOf(date, level, std::get<ProvenLevel>(proven), services.nowMs());

@@ -18,9 +18,9 @@ ApiResponse listLevels(Services& services, ApiRequest& request);
 ApiResponse showLevel(Services& services, ApiRequest& request);
 ApiResponse deleteLevel(Services& services, ApiRequest& request);
 
-// A result for the level of id `level` (a gallery level or a day's).
-ApiResponse postResult(Services& services, ApiRequest& request, const std::string& level);
-ApiResponse showLeaderboard(Services& services, ApiRequest& request, const std::string& level);
+// A result for the level of that id (a gallery level or a day's).
+ApiResponse postResult(Services& services, ApiRequest& request, const std::string& id);
+ApiResponse showLeaderboard(Services& services, ApiRequest& request, const std::string& id);
 
 ApiResponse putVote(Services& services, ApiRequest& request);
 ApiResponse postReport(Services& services, ApiRequest& request);

@@ -154,7 +154,7 @@ std::optional<std::chrono::seconds> RateLimiter::take(LimitedAction action, std:
 }
 
 std::string limitedAddress(std::string_view address) {
-    const std::string text(address);
+    std::string text(address);
     unsigned char bytes[16];
     if (inet_pton(AF_INET6, text.c_str(), bytes) != 1) return text;
     // An IPv4 address written as IPv6 (::ffff:a.b.c.d) is that IPv4 address.

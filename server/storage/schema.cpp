@@ -21,50 +21,56 @@ std::int64_t newestOf(Transaction& transaction) {
 
 }  // namespace
 
+// Each statement one raw string, so that no two are ever joined by a missing comma.
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> all = {
         {1,
          {
              // A player: the token is kept only as its SHA-256; the name folded for searches.
-             "CREATE TABLE players (id TEXT PRIMARY KEY, name TEXT NOT NULL, name_folded TEXT NOT NULL, "
-             "token_hash TEXT NOT NULL UNIQUE, rating DOUBLE PRECISION NOT NULL, deviation DOUBLE PRECISION NOT NULL, "
-             "volatility DOUBLE PRECISION NOT NULL, banned BIGINT NOT NULL DEFAULT 0, created BIGINT NOT NULL)",
+             R"(CREATE TABLE players (
+                  id TEXT PRIMARY KEY, name TEXT NOT NULL, name_folded TEXT NOT NULL, token_hash TEXT NOT NULL UNIQUE,
+                  rating DOUBLE PRECISION NOT NULL, deviation DOUBLE PRECISION NOT NULL, volatility DOUBLE PRECISION NOT NULL,
+                  banned BIGINT NOT NULL DEFAULT 0, created BIGINT NOT NULL))",
              // A level: published by a player, or a day's level (daily = 1, no author). level_key finds the
              // same level published again. depth holds the analysis's depth figures as a JSON object.
              // hidden: by a moderator; open_reports: reports since a moderator last looked.
-             "CREATE TABLE levels (id TEXT PRIMARY KEY, daily BIGINT NOT NULL, level_key TEXT NOT NULL UNIQUE, "
-             "level_text TEXT NOT NULL, title TEXT NOT NULL, title_folded TEXT NOT NULL, author TEXT, "
-             "width BIGINT NOT NULL, height BIGINT NOT NULL, par BIGINT NOT NULL, traps BIGINT, depth TEXT NOT NULL, "
-             "plays BIGINT NOT NULL DEFAULT 0, wins BIGINT NOT NULL DEFAULT 0, likes BIGINT NOT NULL DEFAULT 0, "
-             "dislikes BIGINT NOT NULL DEFAULT 0, rating DOUBLE PRECISION NOT NULL, deviation DOUBLE PRECISION NOT NULL, "
-             "volatility DOUBLE PRECISION NOT NULL, published BIGINT NOT NULL, hidden BIGINT NOT NULL DEFAULT 0, "
-             "open_reports BIGINT NOT NULL DEFAULT 0)",
+             R"(CREATE TABLE levels (
+                  id TEXT PRIMARY KEY, daily BIGINT NOT NULL, level_key TEXT NOT NULL UNIQUE, level_text TEXT NOT NULL,
+                  title TEXT NOT NULL, title_folded TEXT NOT NULL, author TEXT,
+                  width BIGINT NOT NULL, height BIGINT NOT NULL, par BIGINT NOT NULL, traps BIGINT, depth TEXT NOT NULL,
+                  plays BIGINT NOT NULL DEFAULT 0, wins BIGINT NOT NULL DEFAULT 0,
+                  likes BIGINT NOT NULL DEFAULT 0, dislikes BIGINT NOT NULL DEFAULT 0,
+                  rating DOUBLE PRECISION NOT NULL, deviation DOUBLE PRECISION NOT NULL, volatility DOUBLE PRECISION NOT NULL,
+                  published BIGINT NOT NULL, hidden BIGINT NOT NULL DEFAULT 0, open_reports BIGINT NOT NULL DEFAULT 0))",
              // The lists' orders, each ending on the id so that pages never skip or repeat a level.
-             "CREATE INDEX levels_by_new ON levels (published, id)",
-             "CREATE INDEX levels_by_plays ON levels (plays, id)",
-             "CREATE INDEX levels_by_likes ON levels (likes, id)",
-             "CREATE INDEX levels_by_rating ON levels (rating, id)",
-             "CREATE INDEX levels_by_author ON levels (author)",
+             R"(CREATE INDEX levels_by_new ON levels (published, id))",
+             R"(CREATE INDEX levels_by_plays ON levels (plays, id))",
+             R"(CREATE INDEX levels_by_likes ON levels (likes, id))",
+             R"(CREATE INDEX levels_by_rating ON levels (rating, id))",
+             R"(CREATE INDEX levels_by_author ON levels (author))",
              // Every finished attempt; rated = 1 for a player's first at a level.
-             "CREATE TABLE results (id TEXT PRIMARY KEY, level_id TEXT NOT NULL, player_id TEXT NOT NULL, "
-             "outcome TEXT NOT NULL, turns BIGINT NOT NULL, hints BIGINT NOT NULL, undo BIGINT NOT NULL, "
-             "rated BIGINT NOT NULL, finished BIGINT NOT NULL)",
-             "CREATE INDEX results_by_level_player ON results (level_id, player_id)",
+             R"(CREATE TABLE results (
+                  id TEXT PRIMARY KEY, level_id TEXT NOT NULL, player_id TEXT NOT NULL, outcome TEXT NOT NULL,
+                  turns BIGINT NOT NULL, hints BIGINT NOT NULL, undo BIGINT NOT NULL, rated BIGINT NOT NULL,
+                  finished BIGINT NOT NULL))",
+             R"(CREATE INDEX results_by_level_player ON results (level_id, player_id))",
              // Each player's best win at each level: the leaderboards.
-             "CREATE TABLE best_wins (level_id TEXT NOT NULL, player_id TEXT NOT NULL, turns BIGINT NOT NULL, "
-             "finished BIGINT NOT NULL, hints BIGINT NOT NULL, undo BIGINT NOT NULL, PRIMARY KEY (level_id, player_id))",
-             "CREATE INDEX best_wins_by_rank ON best_wins (level_id, turns, finished, player_id)",
-             "CREATE INDEX best_wins_by_player ON best_wins (player_id)",
-             "CREATE TABLE votes (level_id TEXT NOT NULL, player_id TEXT NOT NULL, vote BIGINT NOT NULL, "
-             "PRIMARY KEY (level_id, player_id))",
-             "CREATE TABLE reports (level_id TEXT NOT NULL, player_id TEXT NOT NULL, reason TEXT NOT NULL, "
-             "reported BIGINT NOT NULL, PRIMARY KEY (level_id, player_id))",
+             R"(CREATE TABLE best_wins (
+                  level_id TEXT NOT NULL, player_id TEXT NOT NULL, turns BIGINT NOT NULL, finished BIGINT NOT NULL,
+                  hints BIGINT NOT NULL, undo BIGINT NOT NULL, PRIMARY KEY (level_id, player_id)))",
+             R"(CREATE INDEX best_wins_by_rank ON best_wins (level_id, turns, finished, player_id))",
+             R"(CREATE INDEX best_wins_by_player ON best_wins (player_id))",
+             R"(CREATE TABLE votes (
+                  level_id TEXT NOT NULL, player_id TEXT NOT NULL, vote BIGINT NOT NULL, PRIMARY KEY (level_id, player_id)))",
+             R"(CREATE TABLE reports (
+                  level_id TEXT NOT NULL, player_id TEXT NOT NULL, reason TEXT NOT NULL, reported BIGINT NOT NULL,
+                  PRIMARY KEY (level_id, player_id)))",
              // The first answer to each Idempotency-Key, by its SHA-256 and whose it is; a secret in the
              // answer (a new player's token) kept only sealed with the key.
-             "CREATE TABLE idempotency (scope TEXT NOT NULL, key_hash TEXT NOT NULL, request_hash TEXT NOT NULL, "
-             "status BIGINT NOT NULL, body TEXT NOT NULL, sealed TEXT, created BIGINT NOT NULL, "
-             "PRIMARY KEY (scope, key_hash))",
-             "CREATE INDEX idempotency_by_age ON idempotency (created)",
+             R"(CREATE TABLE idempotency (
+                  scope TEXT NOT NULL, key_hash TEXT NOT NULL, request_hash TEXT NOT NULL, status BIGINT NOT NULL,
+                  body TEXT NOT NULL, sealed TEXT, created BIGINT NOT NULL, PRIMARY KEY (scope, key_hash)))",
+             R"(CREATE INDEX idempotency_by_age ON idempotency (created))",
          }},
     };
     return all;

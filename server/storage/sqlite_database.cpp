@@ -113,7 +113,7 @@ private:
         } else if (const auto* real = std::get_if<double>(&value)) {
             code = sqlite3_bind_double(prepared, at, *real);
         } else {
-            const std::string& text = std::get<std::string>(value);
+            const auto& text = std::get<std::string>(value);
             code = sqlite3_bind_text64(prepared, at, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
         }
         if (code != SQLITE_OK) fail(db_, code, statement.name);

@@ -4,12 +4,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -29,12 +29,14 @@ public:
         posix_spawn_file_actions_addopen(&files, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         std::vector<std::string> args = arguments;
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) env.emplace_back(*e);
         env.insert(env.end(), environment.begin(), environment.end());
         std::vector<char*> envp;
+        envp.reserve(env.size() + 1);
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
         const int error = posix_spawn(&pid_, argv[0], &files, nullptr, argv.data(), envp.data());
@@ -76,7 +78,7 @@ public:
         }
     }
 
-    void signal(int number) { ::kill(pid_, number); }
+    void signal(int number) const { ::kill(pid_, number); }
 
     // The exit status (128 + the signal for one that killed it), or nothing if it has not ended in time.
     std::optional<int> wait(std::chrono::milliseconds timeout) {

@@ -84,6 +84,7 @@ TEST_P(Idempotency, KillNineDuringAStreamOfWritesLosesNoAnsweredWrite) {
         writers.push_back(std::move(writer));
     }
     std::vector<std::thread> threads;
+    threads.reserve(writers.size());
     for (auto& writer : writers) {
         threads.emplace_back([&gallery, w = writer.get()] {
             httplib::Client client("127.0.0.1", gallery.port());

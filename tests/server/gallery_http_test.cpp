@@ -44,7 +44,7 @@ TEST_P(HostileBodies, DeepOrMalformedJsonGetsASentence) {
         {"a million deep", million, "nests arrays or objects more than 8 deep"},
         {"a million deep in an object", "{\"keys\": " + million + "}", "nests"},
         {"nine deep", "{\"a\":[[[[[[[[1]]]]]]]]}", "nests"},
-        {"brackets in a string are text", "{\"keys\": \"[[[[[[[[[[[[\"}", "key 1 is not one of the keys"},
+        {"brackets in a string are text", R"({"keys": "[[[[[[[[[[[["})", "key 1 is not one of the keys"},
         {"not UTF-8", "{\"keys\": \"\xC3\x28\"}", "not JSON"},
         {"a lone surrogate", R"({"keys": "\ud800"})", "not JSON"},
         {"a raw control character", "{\"keys\": \"a\x01\"}", "not JSON"},

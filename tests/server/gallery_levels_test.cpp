@@ -26,7 +26,7 @@ struct NameCase {
 TEST_P(Players, NamesAreTrimmedCountedInCodePointsAndControlFree) {
     const NameCase cases[] = {
         {"trimmed", R"({"name": "  Ada \u3000"})", 201, "Ada"},
-        {"32 letters of two bytes each", "{\"name\": \"" + repeated("\xC3\xA9", 32) + "\"}", 201, repeated("\xC3\xA9", 32)},
+        {"32 letters of two bytes each", R"({"name": ")" + repeated("\xC3\xA9", 32) + R"("})", 201, repeated("\xC3\xA9", 32)},
         {"33 letters", R"({"name": ")" + std::string(33, 'a') + R"("})", 400, "1 to 32 characters"},
         {"spaces only", R"({"name": "   "})", 400, "1 to 32 characters"},
         {"a control character", R"({"name": "A\u0007da"})", 400, "control character"},

@@ -113,7 +113,7 @@ TEST(DailyWindow, ADayTakesResultsFromItsFirstMidnightOnEarthToItsLast) {
     const auto at = [](int day, int hour, int second) { return sys_days{2026y / December / day} + hours(hour) + seconds(second); };
     const struct {
         system_clock::time_point now;
-        DayState state;
+        DayState state = DayState::Open;
     } cases[] = {
         {at(9, 9, 3599), DayState::NotYet},  // 09:59:59 UTC on the 9th: nowhere the 10th yet
         {at(9, 10, 0), DayState::Open},      // midnight at UTC+14

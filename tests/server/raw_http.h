@@ -27,7 +27,7 @@ public:
 
     bool connected() const { return connected_; }
     // Whether every byte went (false once the server has closed its side).
-    bool send(const std::string& bytes) {
+    bool send(const std::string& bytes) const {
         std::size_t sent = 0;
         while (sent < bytes.size()) {
             const ssize_t n = ::send(socket_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);

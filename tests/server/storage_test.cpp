@@ -55,6 +55,7 @@ protected:
 TEST_P(Storage, MigrationsApplyOnceEvenWhenServersStartTogether) {
     const std::string where = freshDatabase();
     std::vector<std::thread> starts;
+    starts.reserve(4);
     std::atomic<int> failures{0};
     for (int i = 0; i < 4; ++i)
         starts.emplace_back([&] {
@@ -107,6 +108,7 @@ TEST_P(Storage, ConcurrentReadModifyWritesOfOneRowLoseNone) {
     const auto database = openDatabase(freshDatabase(), 4);
     const std::string id = levelIn(*database);
     std::vector<std::thread> writers;
+    writers.reserve(4);
     for (int w = 0; w < 4; ++w)
         writers.emplace_back([&] {
             for (int i = 0; i < 25; ++i)
