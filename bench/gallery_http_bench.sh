@@ -19,10 +19,12 @@ tool="$repo/build/dev/tools/corvel-level"
 command -v wrk >/dev/null || { echo "wrk is missing (scripts/install-deps.sh installs it)" >&2; exit 2; }
 
 work=$(mktemp -d /tmp/corvel-gallery-bench.XXXXXX)
+# The cluster's folder of its own: the postgres user cannot look into this script's private one.
+cluster=$(mktemp -d /tmp/corvel-gallery-bench-pg.XXXXXX)
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  "$repo/tests/server/pg_cluster.sh" stop "$work/pg" 2>/dev/null || true
+  "$repo/tests/server/pg_cluster.sh" stop "$cluster" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -36,7 +38,7 @@ start_server() {
   "$server" --listen 127.0.0.1:0 --db "$1" --threads 8 \
     --limit results-per-player=0/hour --limit results-per-address=0/hour >"$work/out" 2>"$work/log" &
   pids+=($!)
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     port=$(sed -n 's/^listening on http:\/\/127.0.0.1:\([0-9]*\)$/\1/p' "$work/out")
     [ -n "$port" ] && return 0
     sleep 0.1
@@ -54,6 +56,7 @@ measure() {  # measure ENGINE DB
   start_server "$2"
   local base="http://127.0.0.1:$port/api/v1"
   local token level_id
+  # Fails the script (set -e) when the server does not answer as it should.
   token=$(curl -sf -X POST "$base/players" -d '{"name": "Bench"}' | python3 -c 'import json, sys; print(json.load(sys.stdin)["token"])')
   level_id=$(curl -sf -X POST "$base/levels" -H "Authorization: Bearer $token" \
     -d "{\"level\": \"$encoded\", \"title\": \"Bench\"}" | python3 -c 'import json, sys; print(json.load(sys.stdin)["id"])')
@@ -76,4 +79,5 @@ LUA
 
 echo "wrk -t2 -c8 for ${seconds} s each, server: $server"
 measure sqlite "$work/gallery.sqlite"
-measure postgresql "$("$repo/tests/server/pg_cluster.sh" start "$work/pg")"
+address=$("$repo/tests/server/pg_cluster.sh" start "$cluster")
+measure postgresql "$address"

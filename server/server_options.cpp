@@ -47,7 +47,14 @@ void addServeOptions(CLI::App& app, ServeOptions& serve, std::string& listen, st
                        LimitSettings::describeDefaults());
 }
 
+// An empty name would be SQLite's private temporary database, gone at the stop.
+std::optional<std::string> databaseFault(const std::string& database) {
+    if (database.empty()) return std::string("--db takes an SQLite file or a postgresql:// address, not nothing");
+    return std::nullopt;
+}
+
 std::optional<std::string> applyServeOptions(ServeOptions& serve, const std::string& listen, const std::vector<std::string>& limits) {
+    if (auto fault = databaseFault(serve.database)) return fault;
     auto address = parseListen(listen);
     if (const auto* fault = std::get_if<std::string>(&address)) return *fault;
     std::tie(serve.http.host, serve.http.port) = std::get<0>(address);
@@ -96,7 +103,13 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
         const int status = app.exit(error);
         return status == 0 ? 0 : kExitUsage;
     }
-    if (adminCommand->parsed()) return admin;
+    if (adminCommand->parsed()) {
+        if (auto fault = databaseFault(admin.database)) {
+            std::cerr << "corvel-server: " << *fault << "\n";
+            return kExitUsage;
+        }
+        return admin;
+    }
     if (auto fault = applyServeOptions(serve, listen, limits)) {
         std::cerr << "corvel-server: " << *fault << "\n";
         return kExitUsage;

@@ -24,17 +24,11 @@ std::optional<LevelRecord> madeLevel(Services& services, const std::string& id) 
 }
 
 LevelRecord recordOf(DailyDate date, const DailyLevel& daily, const ProvenLevel& proven, std::int64_t now) {
-    LevelRecord level;
+    LevelRecord level = provenRecord(proven, now);
     level.id = dailyLevelId(date);
     level.daily = true;
     level.text = daily.text;  // byte for byte what the site makes for the day
     level.title = "Daily level " + dailyDateText(date);
-    level.width = proven.figures.width;
-    level.height = proven.figures.height;
-    level.par = proven.figures.par;
-    if (proven.figures.traps) level.traps = *proven.figures.traps;
-    level.depth = jsonText(proven.figures.depth);
-    level.published = now;
     return level;
 }
 

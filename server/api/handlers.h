@@ -7,6 +7,7 @@
 #include "server/api/api_types.h"
 #include "server/api/services.h"
 #include "server/gallery/records.h"
+#include "server/rules/level_figures.h"
 #include "server/rules/text_rules.h"
 #include "server/storage/database.h"
 
@@ -35,3 +36,6 @@ ApiResponse showDailyLeaderboard(Services& services, ApiRequest& request);
 std::string checkedText(const std::string& text, const TextBounds& bounds);
 // The level of that id as players may see it: ApiError 404 when there is none or a moderator hid it.
 LevelRecord visibleLevel(Transaction& transaction, const std::string& id);
+// A record of a proven level with its figures and its file, published now; its id, title and
+// author are the caller's to give.
+LevelRecord provenRecord(const ProvenLevel& proven, std::int64_t now);

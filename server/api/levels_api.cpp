@@ -18,6 +18,18 @@ LevelRecord visibleLevel(Transaction& transaction, const std::string& id) {
     return *level;
 }
 
+LevelRecord provenRecord(const ProvenLevel& proven, std::int64_t now) {
+    LevelRecord level;
+    level.text = proven.text;
+    level.width = proven.figures.width;
+    level.height = proven.figures.height;
+    level.par = proven.figures.par;
+    if (proven.figures.traps) level.traps = *proven.figures.traps;
+    level.depth = jsonText(proven.figures.depth);
+    level.published = now;
+    return level;
+}
+
 namespace {
 
 ProvenLevel provenLevel(const std::string& encoded) {
@@ -29,17 +41,10 @@ ProvenLevel provenLevel(const std::string& encoded) {
 }
 
 LevelRecord recordOf(const ProvenLevel& proven, const std::string& title, const PlayerRecord& author, std::int64_t now) {
-    LevelRecord level;
+    LevelRecord level = provenRecord(proven, now);
     level.id = newId();
-    level.text = proven.text;
     level.title = title;
     level.author = author.id;
-    level.width = proven.figures.width;
-    level.height = proven.figures.height;
-    level.par = proven.figures.par;
-    if (proven.figures.traps) level.traps = *proven.figures.traps;
-    level.depth = jsonText(proven.figures.depth);
-    level.published = now;
     return level;
 }
 

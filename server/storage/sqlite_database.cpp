@@ -102,7 +102,9 @@ private:
     }
 
     void bind(sqlite3_stmt* prepared, const Statement& statement, std::size_t index, const SqlValue& value) {
-        const std::string name = "$" + std::to_string(index + 1);
+        // Appended rather than "$" + …, which trips a false -Wrestrict in GCC 12 at -O3.
+        std::string name = "$";
+        name += std::to_string(index + 1);
         const int at = sqlite3_bind_parameter_index(prepared, name.c_str());
         if (at == 0) throw std::logic_error(statement.name + " has no value " + name);
         int code = SQLITE_OK;

@@ -176,6 +176,8 @@ TEST(CommandLine, MistakesAreUsageErrorsAndAnUnusableDatabaseStopsTheStart) {
         {{"--limit", "hugs-per-player=1/hour"}, 2, "there is no limit named \"hugs-per-player\""},
         {{"--trusted-proxy", "proxy.example"}, 2, "not an IP address"},
         {{"--db", folder.path().string(), "--listen", "127.0.0.1:0"}, 1, "cannot be opened as the gallery's database"},
+        {{"--db", "", "--listen", "127.0.0.1:0"}, 2, "--db takes an SQLite file or a postgresql:// address"},
+        {{"admin", "--db", "", "reported"}, 2, "--db takes"},
         {{"admin", "hide"}, 2, "LEVEL"},
         {{"--version"}, 0, ""},
     };
