@@ -1,4 +1,5 @@
 // Results, proven by replaying their keys, rated, and ranked on the level's leaderboard.
+#include <algorithm>
 #include <variant>
 
 #include "game/level.h"
@@ -56,9 +57,11 @@ ApiResponse postResult(Services& services, ApiRequest& request, const std::strin
         Rating levelRating = level.rating;
         // A player's first finished attempt is the rated game between player and level.
         const bool first = !hasResult(transaction, id, player.id);
-        const std::int64_t finished = services.nowMs();
+        // Later than the level's result before it, even in the same millisecond: ties on the
+        // leaderboard go to the earlier win, and which one that was is then never in doubt.
+        const std::int64_t finished = std::max(services.nowMs(), level.lastFinished + 1);
         insertResult(transaction, {newId(), id, player.id, escaped, result.turns, claim.hints, claim.undo, first, finished});
-        countPlay(transaction, id, escaped);
+        countPlay(transaction, id, escaped, finished);
         if (first) {
             const RatedPair rated = ratedAttempt(playerRating, levelRating, escaped);
             playerRating = rated.player;

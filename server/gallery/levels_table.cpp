@@ -12,7 +12,7 @@ namespace {
 
 const std::string kSelect =
     "SELECT l.id, l.daily, l.level_text, l.title, l.author, p.name, l.width, l.height, l.par, l.traps, l.depth, l.plays, "
-    "l.wins, l.likes, l.dislikes, l.rating, l.deviation, l.volatility, l.published, l.hidden, l.open_reports "
+    "l.wins, l.likes, l.dislikes, l.rating, l.deviation, l.volatility, l.published, l.hidden, l.open_reports, l.last_finished "
     "FROM levels l LEFT JOIN players p ON p.id = l.author ";
 
 const Statement kInsert{
@@ -21,7 +21,8 @@ const Statement kInsert{
     "rating, deviation, volatility, published) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16)"};
 const Statement kById{"level-by-id", kSelect + "WHERE l.id = $1"};
 const Statement kByKey{"level-by-key", kSelect + "WHERE l.level_key = $1"};
-const Statement kCountPlay{"level-count-play", "UPDATE levels SET plays = plays + 1, wins = wins + $2 WHERE id = $1"};
+const Statement kCountPlay{"level-count-play",
+                           "UPDATE levels SET plays = plays + 1, wins = wins + $2, last_finished = $3 WHERE id = $1"};
 const Statement kSetRating{"level-set-rating", "UPDATE levels SET rating = $2, deviation = $3, volatility = $4 WHERE id = $1"};
 const Statement kAddVotes{"level-add-votes", "UPDATE levels SET likes = likes + $2, dislikes = dislikes + $3 WHERE id = $1"};
 const Statement kAddReport{"level-add-report", "UPDATE levels SET open_reports = open_reports + 1 WHERE id = $1"};
@@ -125,6 +126,7 @@ LevelRecord levelOf(const Row& row) {
     level.published = row.integer(18);
     level.hidden = row.integer(19) != 0;
     level.openReports = row.integer(20);
+    level.lastFinished = row.integer(21);
     return level;
 }
 
@@ -161,8 +163,8 @@ std::optional<LevelRecord> levelByKey(Transaction& transaction, const std::strin
     return oneLevel(transaction, kByKey, key);
 }
 
-void countPlay(Transaction& transaction, const std::string& id, bool won) {
-    transaction.run(kCountPlay, {id, std::int64_t{won ? 1 : 0}});
+void countPlay(Transaction& transaction, const std::string& id, bool won, std::int64_t finished) {
+    transaction.run(kCountPlay, {id, std::int64_t{won ? 1 : 0}, finished});
 }
 
 void setLevelRating(Transaction& transaction, const std::string& id, const Rating& rating) {

@@ -14,8 +14,8 @@ void insertLevel(Transaction& transaction, const LevelRecord& level, const std::
 std::optional<LevelRecord> levelById(Transaction& transaction, const std::string& id);
 std::optional<LevelRecord> levelByKey(Transaction& transaction, const std::string& key);
 
-// One more finished attempt, won or not.
-void countPlay(Transaction& transaction, const std::string& id, bool won);
+// One more finished attempt, won or not, finished at `finished`.
+void countPlay(Transaction& transaction, const std::string& id, bool won, std::int64_t finished);
 void setLevelRating(Transaction& transaction, const std::string& id, const Rating& rating);
 void addVotes(Transaction& transaction, const std::string& id, std::int64_t likes, std::int64_t dislikes);
 void addOpenReport(Transaction& transaction, const std::string& id);

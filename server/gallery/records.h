@@ -34,6 +34,7 @@ struct LevelRecord {
     std::int64_t published = 0;  // milliseconds since 1970 UTC
     bool hidden = false;         // by a moderator
     std::int64_t openReports = 0;
+    std::int64_t lastFinished = 0;  // when its latest result was finished
 };
 
 // A player's best win at a level: a row of its leaderboard.

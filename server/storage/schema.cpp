@@ -33,7 +33,8 @@ const std::vector<Migration>& migrations() {
                   banned BIGINT NOT NULL DEFAULT 0, created BIGINT NOT NULL))",
              // A level: published by a player, or a day's level (daily = 1, no author). level_key finds the
              // same level published again. depth holds the analysis's depth figures as a JSON object.
-             // hidden: by a moderator; open_reports: reports since a moderator last looked.
+             // hidden: by a moderator; open_reports: reports since a moderator last looked; last_finished:
+             // the time of its latest result, so that each result's time is later than the one before.
              R"(CREATE TABLE levels (
                   id TEXT PRIMARY KEY, daily BIGINT NOT NULL, level_key TEXT NOT NULL UNIQUE, level_text TEXT NOT NULL,
                   title TEXT NOT NULL, title_folded TEXT NOT NULL, author TEXT,
@@ -41,7 +42,8 @@ const std::vector<Migration>& migrations() {
                   plays BIGINT NOT NULL DEFAULT 0, wins BIGINT NOT NULL DEFAULT 0,
                   likes BIGINT NOT NULL DEFAULT 0, dislikes BIGINT NOT NULL DEFAULT 0,
                   rating DOUBLE PRECISION NOT NULL, deviation DOUBLE PRECISION NOT NULL, volatility DOUBLE PRECISION NOT NULL,
-                  published BIGINT NOT NULL, hidden BIGINT NOT NULL DEFAULT 0, open_reports BIGINT NOT NULL DEFAULT 0))",
+                  published BIGINT NOT NULL, hidden BIGINT NOT NULL DEFAULT 0, open_reports BIGINT NOT NULL DEFAULT 0,
+                  last_finished BIGINT NOT NULL DEFAULT 0))",
              // The lists' orders, each ending on the id so that pages never skip or repeat a level.
              R"(CREATE INDEX levels_by_new ON levels (published, id))",
              R"(CREATE INDEX levels_by_plays ON levels (plays, id))",

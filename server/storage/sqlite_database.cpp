@@ -185,6 +185,9 @@ void SqliteDatabase::inTransaction(const Statement& begin, const std::function<v
     }
 }
 
-void SqliteDatabase::write(const std::function<void(Transaction&)>& work) { inTransaction(kBeginWrite, work); }
+void SqliteDatabase::write(const std::function<void(Transaction&)>& work) {
+    const std::lock_guard one(writing_);
+    inTransaction(kBeginWrite, work);
+}
 
 void SqliteDatabase::read(const std::function<void(Transaction&)>& work) { inTransaction(kBeginRead, work); }

@@ -1,6 +1,7 @@
 // The gallery in an SQLite file: one connection per worker, writes one at a time.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 #include "server/storage/connection_pool.h"
@@ -25,4 +26,8 @@ private:
 
     std::string path_;
     ConnectionPool<SqliteConnection> pool_;
+    // SQLite takes one writer at a time and lets the others poll with growing sleeps, where one of
+    // them can lose every round for seconds: this server's writers queue here instead, and only
+    // another process (corvel-server admin) is waited for by polling.
+    std::mutex writing_;
 };
