@@ -16,6 +16,10 @@ packages=(
   # whichever version that is on this Debian release)
   clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libpng-dev
+  # corvel-server, the level gallery (and corvel-level's publish and fetch, over HTTP): its HTTP library,
+  # its two database engines, OpenSSL for its hashes and tokens, a throwaway PostgreSQL for its tests,
+  # and wrk for its benchmark
+  libcpp-httplib-dev libsqlite3-dev libpqxx-dev libssl-dev postgresql wrk
   # the static checks (scripts/lint.sh)
   clang-tidy shellcheck
   # the Linux program's install checks, its manual pages and its Debian package

@@ -18,5 +18,5 @@ if [ ! -f "$database" ]; then
 fi
 # The project's folders alone: not the build's generated sources, nor the libraries' headers.
 echo "clang-tidy: the sources in $database"
-nice run-clang-tidy -quiet -j "$(nproc)" -p build/dev "$PWD/(game|analysis|shell|platform|tools|tests)/" || status=1
+nice run-clang-tidy -quiet -j "$(nproc)" -p build/dev "$PWD/(game|analysis|shell|platform|tools|server|tests)/" || status=1
 exit $status
