@@ -68,6 +68,8 @@ std::string depthDetails(const Depth& depth) {
            " a key into one";
 }
 
+std::string describeDepth(const Depth& depth) { return lookaheadVerdict(depth) + "; " + depthDetails(depth); }
+
 std::string describeLockOut(const TrapTurn& turn, const std::string& winningKeys) {
     return describeTurnKeys(turn, winningKeys, "locks Corvel out", "lock Corvel out");
 }

@@ -59,5 +59,7 @@ std::string lookaheadVerdict(const Depth& depth);
 // "random play escapes in 12 of 1000 games; 37 positions lock Corvel out, and 2 turns of the win
 // have a key into one", for people.
 std::string depthDetails(const Depth& depth);
+// Both, joined by "; ".
+std::string describeDepth(const Depth& depth);
 // "key 12 (d): a, w lock Corvel out", for people.
 std::string describeLockOut(const TrapTurn& turn, const std::string& winningKeys);

@@ -41,17 +41,43 @@ TEST_F(LevelTools, PlayWinsWithTheKeysSolvePrints) {
         auto checked = nlohmann::json::parse(runTool({"check", level, "--json"}).out);
         EXPECT_EQ(checked["traps"], json["traps"]);
         EXPECT_NE(runTool({"check", level}).out.find(", with " + traps + " trap"), std::string::npos);
-        // Each trap turn is named once in the JSON and on a line of its own in the text.
+        // Each trap turn, and each turn beside a lock-out, is named once in the JSON and on a line of
+        // its own in the text.
         ASSERT_EQ(json["trapTurns"].size(), json["traps"].get<std::size_t>());
-        for (const auto& trap : json["trapTurns"]) {
-            const int turn = trap["turn"];
-            ASSERT_GE(turn, 1);
-            ASSERT_LE(static_cast<std::size_t>(turn), keys.size());
-            const std::string losing = trap["keys"];
-            EXPECT_EQ(losing.find(keys[static_cast<std::size_t>(turn - 1)]), std::string::npos);
-            const std::string line = "\nkey " + std::to_string(turn) + " (" + keys[static_cast<std::size_t>(turn - 1)] + "): ";
-            EXPECT_NE(text.out.find(line), std::string::npos) << text.out;
+        ASSERT_EQ(json["lockOutTurns"].size(), json["lockOutTraps"].get<std::size_t>());
+        for (const char* list : {"trapTurns", "lockOutTurns"}) {
+            for (const auto& trap : json[list]) {
+                const int turn = trap["turn"];
+                ASSERT_GE(turn, 1);
+                ASSERT_LE(static_cast<std::size_t>(turn), keys.size());
+                const std::string losing = trap["keys"];
+                EXPECT_EQ(losing.find(keys[static_cast<std::size_t>(turn - 1)]), std::string::npos);
+                const std::string line = "\nkey " + std::to_string(turn) + " (" + keys[static_cast<std::size_t>(turn - 1)] + "): ";
+                EXPECT_NE(text.out.find(line), std::string::npos) << text.out;
+            }
         }
+        // And they tell the same depth, in the same words.
+        for (const char* figure : {"lookahead", "randomEscapes", "lockOuts", "lockOutTraps"}) EXPECT_EQ(checked[figure], json[figure]) << figure;
+        const std::string lookahead = json["lookahead"].is_null() ? "no player" : "a player looking " + json["lookahead"].dump() + " turn";
+        EXPECT_NE(text.out.find("\nDepth: " + lookahead), std::string::npos) << text.out;
+        EXPECT_NE(runTool({"check", level}).out.find("\n" + level + ": " + lookahead), std::string::npos);
+    }
+}
+
+// Traps and depth are measured on boards of up to 1024 cells, and left out above, so that a large
+// board answers as fast as its search.
+TEST_F(LevelTools, DepthIsLeftOutAboveTheBoardsItIsMeasuredOn) {
+    for (auto [width, measured] : {std::pair{32, true}, std::pair{33, false}}) {
+        // Open rows: Corvel runs along the top to the exit, the Brugak along the bottom.
+        std::string text = std::to_string(width) + " 32\n" + std::to_string(width - 2) + " 0\n0 31\n" + std::to_string(width) + " 0\n";
+        for (int cell = 0; cell < width * 32; ++cell) text += "12\n";
+        const std::string level = file("open.dat", text);
+        for (const char* command : {"check", "solve"}) {
+            auto json = nlohmann::json::parse(runTool({command, level, "--json"}).out);
+            for (const char* figure : {"traps", "lookahead", "randomEscapes", "lockOuts", "lockOutTraps"})
+                EXPECT_EQ(json.contains(figure), measured) << command << " " << width << " " << figure;
+        }
+        EXPECT_EQ(runTool({"solve", level}).out.find("Depth:") != std::string::npos, measured);
     }
 }
 

@@ -79,7 +79,7 @@ EMSCRIPTEN_KEEPALIVE const char* corvel_analyse(const char* data, int length, co
     maze.loadFromText(bytes, name);
     json["level"] = levelJson(maze);
     if (!check.solution.searched) return reply(json);
-    json["solve"] = solutionJson(check.solution, check.traps);
+    json["solve"] = solutionJson(check.solution, check.traps, check.depth);
     json["steps"] = stepsOf(maze, check.solution.keys);
     // Each trap as solve prints it, for the page to show beside the cell where it springs.
     json["trapTexts"] = Json::array();
