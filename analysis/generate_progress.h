@@ -6,10 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "analysis/generator.h"
+
 // "1 key", "83 keys".
 std::string keyCount(std::size_t keys);
 
-// "120 mazes judged of 2000, longest shortest win so far 76 keys, about 12 s left": `tries` is
+// "120 mazes judged of 2000, longest shortest win so far 76 keys, about 12 s left", or for the
+// deep method "..., deepest so far 30 keys, won by a player looking 14 turns ahead, ...": `tries` is
 // left out when the search is bounded by time alone (the largest int64), `seconds` when by tries.
-std::string generateProgressText(std::int64_t tried, std::int64_t tries, std::int32_t bestWin, double elapsed,
+std::string generateProgressText(std::int64_t tried, std::int64_t tries, const GenerateBest& best, double elapsed,
                                  std::optional<double> seconds);

@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "analysis/deep_search.h"
 #include "analysis/exit_distance.h"
 #include "analysis/position_index.h"
 #include "analysis/solver.h"
@@ -102,6 +103,11 @@ std::optional<std::string> generateSizeFault(std::int32_t width, std::int32_t he
     if (width >= 1 && height >= 1 && cells >= kMinGenerateCells && cells <= kMaxGenerateCells) return std::nullopt;
     return "a board of " + std::to_string(width) + " by " + std::to_string(height) + " has " + std::to_string(cells) +
            " cells; it needs " + std::to_string(kMinGenerateCells) + " to " + std::to_string(kMaxGenerateCells);
+}
+
+std::optional<std::string> generateRequestFault(const GenerateRequest& request) {
+    if (auto fault = generateSizeFault(request.width, request.height)) return fault;
+    return request.method == GenerateMethod::Deep ? deepSearchFault(request) : std::nullopt;
 }
 
 std::string noLevelFound(std::int64_t tried) {

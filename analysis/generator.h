@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis/maze_making.h"
@@ -25,7 +27,21 @@ inline constexpr std::uint64_t kMostSeconds = 86'400;
 enum class GenerateMethod {
     Search,  // change one wall of the maze at a time, keeping changes that make it no easier
     Random,  // draw every maze afresh
+    Deep,    // as Search, but for the deepest level whose win is short enough (deep_search.h)
 };
+
+// The methods by the names corvel-level's --method and the editor give them.
+inline constexpr std::pair<std::string_view, GenerateMethod> kGenerateMethods[] = {
+    {"search", GenerateMethod::Search}, {"random", GenerateMethod::Random}, {"deep", GenerateMethod::Deep}};
+inline std::optional<GenerateMethod> methodNamed(std::string_view name) {
+    for (const auto& [named, method] : kGenerateMethods)
+        if (named == name) return method;
+    return std::nullopt;
+}
+
+// The longest shortest win the deep method looks at by default: a level that asks for depth, not
+// for a long walk.
+inline constexpr std::int32_t kDefaultMaxKeys = 100;
 
 struct GenerateRequest {
     std::int32_t width = 6;
@@ -33,10 +49,13 @@ struct GenerateRequest {
     std::uint64_t seed = 1;
     std::int64_t tries = 1000;  // mazes judged
     GenerateMethod method = GenerateMethod::Search;
+    std::int32_t maxKeys = kDefaultMaxKeys;  // the deep method's cap on the shortest win
 };
 
 // Why a board of this size cannot be generated, for people; nothing when it can.
 std::optional<std::string> generateSizeFault(std::int32_t width, std::int32_t height);
+// The same for a whole request: its board, and what its method takes.
+std::optional<std::string> generateRequestFault(const GenerateRequest& request);
 // Why generate wrote no level after judging `tried` mazes, for people.
 std::string noLevelFound(std::int64_t tried);
 
@@ -49,9 +68,16 @@ struct GeneratedLevel {
     std::int64_t candidates = 0;  // levels judged: each maze with each pair of start cells tried on it
 };
 
-// Told after every maze with how many have been judged and the best shortest win so far; the
-// search stops early when it answers false.
-using GenerateProgress = std::function<bool(std::int64_t tried, std::int32_t bestWin)>;
+// The best level found so far, as the progress line tells it.
+struct GenerateBest {
+    std::int32_t shortestWin = 0;  // 0 before any
+    bool byDepth = false;          // the deep method's, which also gives its lookahead
+    std::optional<std::int32_t> lookahead;
+};
+
+// Told after every maze with how many have been judged and the best level so far; the search
+// stops early when it answers false.
+using GenerateProgress = std::function<bool(std::int64_t tried, const GenerateBest& best)>;
 
 // The level, among those tried, whose shortest win is longest and in which walking a shortest
 // path to the exit while ignoring the Brugak never wins; nothing if no try gave one. The same

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "analysis/deep_search.h"
 #include "analysis/generator.h"
 #include "analysis/position_index.h"
 #include "analysis/solver.h"
@@ -92,7 +93,7 @@ private:
     bool judged(std::int64_t tried, Maze&& maze) {
         Judged worth = judge(maze);
         remember(maze, worth);
-        return !progress_ || progress_(tried, best_ ? best_->shortestWin : 0);
+        return !progress_ || progress_(tried, GenerateBest{best_ ? best_->shortestWin : 0, false, std::nullopt});
     }
 
     void remember(const Maze& judgedMaze, const Judged& worth) {
@@ -129,7 +130,7 @@ private:
                 }
             }
             remember(current, worth);
-            if (progress_ && !progress_(tried, best_ ? best_->shortestWin : 0)) break;
+            if (progress_ && !progress_(tried, GenerateBest{best_ ? best_->shortestWin : 0, false, std::nullopt})) break;
         }
     }
 
@@ -154,5 +155,6 @@ std::optional<GeneratedLevel> generateLevel(const GenerateRequest& request, cons
     const std::int64_t cells = std::int64_t{request.width} * request.height;
     if (request.width < 1 || request.height < 1 || cells < kMinGenerateCells || cells > kMaxGenerateCells)
         return std::nullopt;
+    if (request.method == GenerateMethod::Deep) return searchForDepth(request, progress);
     return LevelSearch(request, progress).run();
 }

@@ -31,7 +31,7 @@ void BestWinInTheSameTime(benchmark::State& state) {
     std::int32_t win = 0;
     for (auto _ : state) {
         const double start = processorSeconds();
-        auto level = generateLevel(request, [&](std::int64_t tried, std::int32_t) {
+        auto level = generateLevel(request, [&](std::int64_t tried, const GenerateBest&) {
             mazes = tried;
             return processorSeconds() - start < budget;
         });

@@ -61,7 +61,7 @@ TEST_F(Corridor, AWalkStraightIntoTheBrugakDoesNot) {
     EXPECT_FALSE(someShortestWalkWins(maze));
 }
 
-constexpr GenerateMethod kMethods[] = {GenerateMethod::Search, GenerateMethod::Random};
+constexpr GenerateMethod kMethods[] = {GenerateMethod::Search, GenerateMethod::Random, GenerateMethod::Deep};
 
 // Corvel two cells ahead of the Brugak: stepping back or waiting gets him caught, at both turns.
 TEST_F(Corridor, BothTurnsOfTheWinAreTraps) {
@@ -133,7 +133,9 @@ TEST(Generator, TheSameSeedAndTriesGiveTheSameLevel) {
 
 TEST(Generator, TheLevelWrittenIsTheOneJudged) {
     for (GenerateMethod method : kMethods) {
-        for (GenerateRequest request : {GenerateRequest{6, 7, 5, 20, method}, GenerateRequest{36, 30, 5, 10, method}}) {
+        // The deep method measures boards of up to 1024 cells.
+        const GenerateRequest large = method == GenerateMethod::Deep ? GenerateRequest{32, 32, 5, 1, method} : GenerateRequest{36, 30, 5, 10, method};
+        for (GenerateRequest request : {GenerateRequest{6, 7, 5, 20, method}, large}) {
             SCOPED_TRACE(testing::Message() << request.width << "x" << request.height << " method " << static_cast<int>(method));
             auto level = generateLevel(request);
             ASSERT_TRUE(level);
@@ -181,7 +183,7 @@ TEST(Generator, ClosingTheOnlyLinkOfTwoHalvesIsNotAllowed) {
 TEST(Generator, ASearchStoppedEarlyGivesTheLevelOfThatManyTries) {
     for (GenerateMethod method : kMethods) {
         const GenerateRequest whole{6, 7, 8, 200, method};
-        auto stopped = generateLevel(whole, [](std::int64_t tried, std::int32_t) { return tried < 80; });
+        auto stopped = generateLevel(whole, [](std::int64_t tried, const GenerateBest&) { return tried < 80; });
         auto shorter = generateLevel(GenerateRequest{6, 7, 8, 80, method});
         ASSERT_TRUE(stopped && shorter);
         EXPECT_EQ(levelText(stopped->maze), levelText(shorter->maze));

@@ -156,7 +156,9 @@ TEST_F(LevelTools, GenerateRefusesNumbersOutOfRangeNamingTheRange) {
                  {"--seed", "18446744073709551616", seeds},
                  {"--seed", "1e26", seeds},
                  {"--seconds", "0", "from 1 to 86400"},
-                 {"--width", "+6", "from 1 to 4096"}};
+                 {"--width", "+6", "from 1 to 4096"},
+                 {"--max-keys", "0", "from 1 to 1048576"},
+                 {"--max-keys", "1048577", "from 1 to 1048576"}};
     for (const Case& c : cases) {
         ToolResult r = runTool({"generate", out, "--width", "6", "--height", "7", c.option, c.value});
         EXPECT_EQ(r.status, 2) << c.option << " " << c.value;
@@ -165,6 +167,35 @@ TEST_F(LevelTools, GenerateRefusesNumbersOutOfRangeNamingTheRange) {
         EXPECT_FALSE(fs::exists(out));
     }
     EXPECT_EQ(runTool({"generate", out, "--width", "6", "--height", "7", "--method", "best"}).status, 2);
+}
+
+// The deep method: the same level from the same seed, its win within --max-keys, its depth told as
+// check tells it; the cap and boards it does not take are usage errors.
+TEST_F(LevelTools, GenerateDeepKeepsToItsCapAndTellsTheDepth) {
+    const std::string a = (dir / "a.dat").string(), b = (dir / "b.dat").string();
+    auto generate = [&](const std::string& out, std::vector<std::string> more) {
+        std::vector<std::string> all{"generate", out, "--width", "5", "--height", "5", "--method", "deep", "--seed", "3", "--tries", "30"};
+        all.insert(all.end(), more.begin(), more.end());
+        return runTool(all);
+    };
+    const ToolResult made = generate(a, {"--max-keys", "20"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    ASSERT_EQ(generate(b, {"--max-keys", "20"}).status, 0);
+    EXPECT_EQ(slurp(a), slurp(b));
+    auto solved = nlohmann::json::parse(runTool({"solve", a, "--json"}).out);
+    EXPECT_LE(solved["length"].get<int>(), 20);
+    const std::string checked = runTool({"check", a}).out;
+    const std::string verdict = checked.substr(checked.rfind(a + ": ") + a.size() + 2);
+    EXPECT_NE(made.out.find("; " + verdict.substr(0, verdict.find(';'))), std::string::npos) << made.out << checked;
+
+    const std::string never = (dir / "never.dat").string();
+    ToolResult misplaced = runTool({"generate", never, "--width", "5", "--height", "5", "--max-keys", "20"});
+    EXPECT_EQ(misplaced.status, 2);
+    EXPECT_NE(misplaced.err.find("--max-keys is for --method deep"), std::string::npos) << misplaced.err;
+    ToolResult large = runTool({"generate", never, "--width", "33", "--height", "32", "--method", "deep"});
+    EXPECT_EQ(large.status, 2);
+    EXPECT_NE(large.err.find("boards of up to 1024 cells"), std::string::npos) << large.err;
+    EXPECT_FALSE(fs::exists(never));
 }
 
 // A run ended by the clock says which tries make its level again, and they do.
