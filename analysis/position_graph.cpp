@@ -9,6 +9,12 @@
 
 namespace {
 
+inline void prefetch([[maybe_unused]] const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#endif
+}
+
 PositionGraph::Node targetOf(const TurnTable::Turn& turn, auto&& nodeOf) {
     switch (turn.end) {
         case TurnTable::End::Playing: return nodeOf(turn.hero, turn.monster);
@@ -22,22 +28,38 @@ PositionGraph::Node targetOf(const TurnTable::Turn& turn, auto&& nodeOf) {
 
 PositionGraph PositionGraph::reachableFrom(const Maze& maze) {
     const TurnTable turns(maze);
-    const PositionIndex index(maze);
+    // Brugak first: the positions one position leads to mostly share the Brugak's cell, so their
+    // entries lie side by side (see BrugakFirstIndex).
+    const BrugakFirstIndex index(maze);
     // Position -> 1 + its node, or 0 while not reached: zeroed pages, touched only where reached.
     const SearchMemory memory = zeroedSearchMemory(static_cast<std::size_t>(index.count()) * sizeof(Node));
     auto* const nodeOfIndex = static_cast<Node*>(memory.get());
     PositionGraph graph;
     std::vector<std::uint32_t> positions{index.of(maze, maze.heroStart, maze.monsterStart)};
     nodeOfIndex[positions[0]] = 1;
-    auto nodeOf = [&](TurnTable::Cell hero, TurnTable::Cell monster) {
-        const std::uint32_t p = index.of(hero, monster);
-        if (nodeOfIndex[p] == 0) positions.push_back(p), nodeOfIndex[p] = static_cast<Node>(positions.size());
-        return nodeOfIndex[p] - 1;
-    };
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-        const TurnTable::Cell hero = index.hero(positions[i]), monster = index.monster(positions[i]);
-        graph.heroes_.push_back(hero);
-        for (std::size_t k = 0; k < kKeys; ++k) graph.targets_.push_back(targetOf(turns.play(hero, monster, k), nodeOf));
+    // The turns of a batch of positions are played first and the entries they lead to fetched
+    // ahead, so that the misses on the scattered entries overlap instead of queueing.
+    constexpr std::size_t kBatch = 16;
+    TurnTable::Turn played[kBatch][kKeys];
+    for (std::size_t first = 0, count = 0; first < positions.size(); first += count) {
+        count = std::min(kBatch, positions.size() - first);
+        for (std::size_t b = 0; b < count; ++b) {
+            const TurnTable::Cell hero = index.hero(positions[first + b]), monster = index.monster(positions[first + b]);
+            for (std::size_t k = 0; k < kKeys; ++k) {
+                played[b][k] = turns.play(hero, monster, k);
+                if (played[b][k].end == TurnTable::End::Playing) prefetch(&nodeOfIndex[index.of(played[b][k].hero, played[b][k].monster)]);
+            }
+        }
+        for (std::size_t b = 0; b < count; ++b) {
+            graph.heroes_.push_back(index.hero(positions[first + b]));
+            for (const TurnTable::Turn& turn : played[b]) {
+                graph.targets_.push_back(targetOf(turn, [&](TurnTable::Cell hero, TurnTable::Cell monster) {
+                    const std::uint32_t p = index.of(hero, monster);
+                    if (nodeOfIndex[p] == 0) positions.push_back(p), nodeOfIndex[p] = static_cast<Node>(positions.size());
+                    return nodeOfIndex[p] - 1;
+                }));
+            }
+        }
     }
     graph.reverseTurns();
     return graph;
