@@ -152,10 +152,6 @@ void addGenerateCommand(CLI::App& app, CommandAction& action) {
                          "the one random play escapes least (boards of up to " + std::to_string(kMaxTrapCountCells) + " cells)")
         ->capture_default_str()
         ->check(CLI::IsMember(methodNames()));
-    generate->add_option("--max-keys", args->maxKeys,
-                         "With --method deep: the longest shortest win it looks at (default " + std::to_string(kDefaultMaxKeys) + ")")
-        ->type_name("N")
-        ->check(wholeNumberFrom(1, kMostMaxKeys));
     generate->add_option("--seed", args->seed, "Seed of the random choices")
         ->type_name("N")
         ->capture_default_str()
@@ -170,5 +166,9 @@ void addGenerateCommand(CLI::App& app, CommandAction& action) {
                          "a given time differs from run to run and machine to machine")
         ->type_name("N")
         ->check(wholeNumberFrom(1, kMostSeconds));
+    generate->add_option("--max-keys", args->maxKeys,
+                         "With --method deep: the longest shortest win it looks at (default " + std::to_string(kDefaultMaxKeys) + ")")
+        ->type_name("N")
+        ->check(wholeNumberFrom(1, kMostMaxKeys));
     generate->callback([args, &action] { action = [args] { return runGenerate(*args); }; });
 }
