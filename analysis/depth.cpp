@@ -14,8 +14,8 @@ std::string counted(std::int64_t count, const std::string& one, const std::strin
 std::weak_ordering compareDepth(const Depth& a, const Depth& b) {
     // No lookahead up to the cap is deeper than any.
     const std::int32_t beyond = kMostLookahead + 1;
-    if (auto order = a.lookahead.value_or(beyond) <=> b.lookahead.value_or(beyond); order != 0) return order;
-    if (auto order = a.lockOutTurns.size() <=> b.lockOutTurns.size(); order != 0) return order;
+    if (auto order = a.lookahead.value_or(beyond) <=> b.lookahead.value_or(beyond); std::is_neq(order)) return order;
+    if (auto order = a.lockOutTurns.size() <=> b.lockOutTurns.size(); std::is_neq(order)) return order;
     return b.randomEscapes <=> a.randomEscapes;
 }
 

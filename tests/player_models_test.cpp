@@ -124,10 +124,10 @@ TEST(Depth, OrdersByLookaheadThenLockOutTurnsThenFewerRandomEscapes) {
         deeper{5, {}, 0, 900}, beyondTheCap{std::nullopt, {}, 0, 1000};
     const std::vector<Depth> rising{shallow, lockedOnce, fewerEscapes, deeper, beyondTheCap};
     for (std::size_t i = 0; i + 1 < rising.size(); ++i) {
-        EXPECT_TRUE(compareDepth(rising[i], rising[i + 1]) < 0) << i;
-        EXPECT_TRUE(compareDepth(rising[i + 1], rising[i]) > 0) << i;
+        EXPECT_TRUE(std::is_lt(compareDepth(rising[i], rising[i + 1]))) << i;
+        EXPECT_TRUE(std::is_gt(compareDepth(rising[i + 1], rising[i]))) << i;
     }
-    EXPECT_TRUE(compareDepth(lockedOnce, Depth{2, {{7, "d"}}, 9, 400}) == 0);
+    EXPECT_TRUE(std::is_eq(compareDepth(lockedOnce, Depth{2, {{7, "d"}}, 9, 400})));
     EXPECT_TRUE(defeatsShallowPlay(Depth{4, {}, 0, 0}, 3));
     EXPECT_FALSE(defeatsShallowPlay(Depth{3, {}, 0, 0}, 3));
     EXPECT_FALSE(defeatsShallowPlay(Depth{40, {}, 0, 1}, 3));
