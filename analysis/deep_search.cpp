@@ -40,8 +40,8 @@ struct Found {
 
 // compareDepth's order, with the random games played only when the rest ties.
 std::weak_ordering compareFound(Found& a, Found& b) {
-    if (auto order = a.lookaheadRank() <=> b.lookaheadRank(); order != 0) return order;
-    if (auto order = a.lockOutTraps <=> b.lockOutTraps; order != 0) return order;
+    if (auto order = a.lookaheadRank() <=> b.lookaheadRank(); std::is_neq(order)) return order;
+    if (auto order = a.lockOutTraps <=> b.lockOutTraps; std::is_neq(order)) return order;
     return b.escapes() <=> a.escapes();
 }
 
@@ -98,7 +98,7 @@ private:
         found.lockOutTraps = static_cast<std::int32_t>(lockOutTurns->size());
         if (toBeat) {
             const auto order = compareFound(found, *toBeat);
-            if (order < 0 || (strictly && order == 0)) return std::nullopt;
+            if (std::is_lt(order) || (strictly && std::is_eq(order))) return std::nullopt;
         }
         if (someShortestWalkWins(found.level)) return std::nullopt;
         return found;
@@ -131,14 +131,14 @@ public:
                 Maze changed = current;
                 changeMaze(changed, random_, false);
                 if (auto changedWorth = judge(changed, worth ? &*worth : nullptr)) current = std::move(changed), worth = std::move(changedWorth);
-                if (worth && (!climbBest || compareFound(*worth, *climbBest) > 0)) {
+                if (worth && (!climbBest || std::is_gt(compareFound(*worth, *climbBest)))) {
                     climbBest = worth;
                     sinceGain = 0;
                 } else {
                     ++sinceGain;
                 }
             }
-            if (worth && (!best_ || compareFound(*worth, *best_) > 0)) best_ = worth;
+            if (worth && (!best_ || std::is_gt(compareFound(*worth, *best_)))) best_ = worth;
             if (progress_ && !progress_(tried, progressOf(best_))) break;
         }
         if (!best_) return std::nullopt;
@@ -152,8 +152,8 @@ private:
     }
 
     static GenerateBest progressOf(const std::optional<Found>& best) {
-        if (!best) return GenerateBest{0, true, std::nullopt};
-        return GenerateBest{best->shortestWin, true, best->lookahead};
+        if (!best) return GenerateBest{0, true, std::nullopt, nullptr};
+        return GenerateBest{best->shortestWin, true, best->lookahead, &best->level};
     }
 
     const GenerateRequest& request_;

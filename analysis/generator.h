@@ -73,6 +73,7 @@ struct GenerateBest {
     std::int32_t shortestWin = 0;  // 0 before any
     bool byDepth = false;          // the deep method's, which also gives its lookahead
     std::optional<std::int32_t> lookahead;
+    const Maze* level = nullptr;   // the level itself with its starts, for the length of the call
 };
 
 // Told after every maze with how many have been judged and the best level so far; the search

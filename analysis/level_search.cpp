@@ -93,7 +93,11 @@ private:
     bool judged(std::int64_t tried, Maze&& maze) {
         Judged worth = judge(maze);
         remember(maze, worth);
-        return !progress_ || progress_(tried, GenerateBest{best_ ? best_->shortestWin : 0, false, std::nullopt});
+        return !progress_ || progress_(tried, bestSoFar());
+    }
+
+    GenerateBest bestSoFar() const {
+        return best_ ? GenerateBest{best_->shortestWin, false, std::nullopt, &best_->maze} : GenerateBest{};
     }
 
     void remember(const Maze& judgedMaze, const Judged& worth) {
@@ -130,7 +134,7 @@ private:
                 }
             }
             remember(current, worth);
-            if (progress_ && !progress_(tried, GenerateBest{best_ ? best_->shortestWin : 0, false, std::nullopt})) break;
+            if (progress_ && !progress_(tried, bestSoFar())) break;
         }
     }
 

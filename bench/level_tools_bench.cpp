@@ -1,5 +1,5 @@
 // The level tools' costs: the solver against a tight search of its own and a std::set search, traps,
-// 128 x 128 boards, level loading, and generate's two methods.
+// the depth against solving, 128 x 128 boards, level loading, and generate's two methods.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -9,9 +9,11 @@
 #include <string>
 #include <tuple>
 
+#include "analysis/depth.h"
 #include "analysis/difficulty.h"
 #include "analysis/generator.h"
 #include "analysis/level_check.h"
+#include "analysis/player_models.h"
 #include "analysis/solver.h"
 #include "game/level.h"
 #include "game/level_text.h"
@@ -178,7 +180,7 @@ Maze winnableMaze32() {
     return maze;
 }
 
-// Arg 0: the search alone; 1: with its traps, as solve gives them; 2: check's whole verdict.
+// Arg 0: the search alone; 1: with its traps and depth, as solve gives them; 2: check's whole verdict.
 void SolveWinnable32(benchmark::State& state) {
     static const Maze maze = winnableMaze32();
     static const std::string text = levelText(maze);
@@ -187,10 +189,35 @@ void SolveWinnable32(benchmark::State& state) {
             benchmark::DoNotOptimize(checkLevel(text, "maze.dat").traps);
         } else {
             const Solution solution = solveLevel(maze);
-            if (state.range(0) == 1) benchmark::DoNotOptimize(findTraps(maze, solution.keys));
+            if (state.range(0) == 1) benchmark::DoNotOptimize(measureLevel(maze, solution.keys));
             state.counters["keys"] = static_cast<double>(solution.keys.size());
         }
     }
+}
+
+// A 10 x 10 level made by generate's search: a long win (over a hundred keys) on a board the
+// models of players are meant to answer in milliseconds.
+const Maze& searched10x10() {
+    static const Maze level = generateLevel(GenerateRequest{10, 10, 30, 300, GenerateMethod::Search})->maze;
+    return level;
+}
+
+// The baseline: solving the level.
+void Solve10x10(benchmark::State& state) {
+    const Maze& maze = searched10x10();
+    for (auto _ : state) benchmark::DoNotOptimize(solveLevel(maze).keys.size());
+    state.counters["keys"] = static_cast<double>(solveLevel(maze).keys.size());
+}
+
+// Its depth along the win solve found (the table of its positions, the lookahead, the lock-outs
+// and the random games), as check and solve measure it.
+void Depth10x10(benchmark::State& state) {
+    const Maze& maze = searched10x10();
+    const std::string keys = solveLevel(maze).keys;
+    std::optional<Depth> depth;
+    for (auto _ : state) benchmark::DoNotOptimize(depth = measureDepth(maze, keys));
+    state.counters["lookahead"] = depth->lookahead.value_or(kMostLookahead + 1);
+    state.counters["randomEscapes"] = depth->randomEscapes;
 }
 
 std::string bigLevelText() {
@@ -214,11 +241,11 @@ void LoadLevel(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
 }
 
-// generate on a board of side x side (Arg 0) by each method (Arg 1: 0 random, 1 search): mazes
+// generate on a board of side x side (Arg 0) by each method (Arg 1: 0 random, 1 search, 2 deep): mazes
 // judged a second, each with every pair of start cells. The random method is the baseline.
 void Generate(benchmark::State& state) {
     const auto side = static_cast<std::int32_t>(state.range(0));
-    const GenerateMethod method = state.range(1) != 0 ? GenerateMethod::Search : GenerateMethod::Random;
+    const GenerateMethod method = state.range(1) == 0 ? GenerateMethod::Random : state.range(1) == 1 ? GenerateMethod::Search : GenerateMethod::Deep;
     constexpr std::int64_t kTries = 200;
     std::int64_t candidates = 0, mazes = 0;
     std::uint64_t seed = 1;
@@ -258,8 +285,10 @@ BENCHMARK(FlatSolver)->Arg(64)->Arg(90)->Arg(32)->Unit(benchmark::kMillisecond);
 BENCHMARK(TightSearch)->Arg(128)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(FlatSolver)->Arg(128)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(SetSearch)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Solve10x10)->Unit(benchmark::kMillisecond);
+BENCHMARK(Depth10x10)->Unit(benchmark::kMillisecond);
 BENCHMARK(SolveWinnable32)->ArgName("traps")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-// 6 x 7, 8 x 8 and 10 x 10, random then search.
-BENCHMARK(Generate)->ArgNames({"side", "search"})->ArgsProduct({{6, 8, 10}, {0, 1}})->Unit(benchmark::kMillisecond);
+// 6 x 7, 8 x 8 and 10 x 10, random, search, then deep.
+BENCHMARK(Generate)->ArgNames({"side", "method"})->ArgsProduct({{6, 8, 10}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(SolveEachStart6x7)->Unit(benchmark::kMillisecond);

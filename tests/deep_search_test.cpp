@@ -38,14 +38,14 @@ TEST(DeepSearch, OneMazesLevelIsTheDeepestOfAllItsPairsOfStarts) {
                 const Solution solution = solveLevel(maze);
                 if (!solution.winnable || static_cast<std::int32_t>(solution.keys.size()) > maxKeys || someShortestWalkWins(maze)) continue;
                 const Depth depth = *measureDepth(maze, solution.keys);
-                if (!deepest || compareDepth(depth, *deepest) > 0) deepest = depth;
+                if (!deepest || std::is_gt(compareDepth(depth, *deepest))) deepest = depth;
             }
         }
         const auto level = searchForDepth(deepRequest(side, seed, 1, maxKeys), {});
         ASSERT_EQ(level.has_value(), deepest.has_value());
         if (!level) continue;
         EXPECT_EQ(level->maze.cells, maze.cells);
-        EXPECT_TRUE(compareDepth(depthOf(level->maze), *deepest) == 0);
+        EXPECT_TRUE(std::is_eq(compareDepth(depthOf(level->maze), *deepest)));
         EXPECT_LE(level->shortestWin, maxKeys);
     }
 }
@@ -54,8 +54,10 @@ TEST(DeepSearch, OneMazesLevelIsTheDeepestOfAllItsPairsOfStarts) {
 TEST(DeepSearch, TellsTheDepthOfTheLevelItWrites) {
     for (std::int32_t maxKeys : {10, 30}) {
         GenerateBest told;
+        std::string toldLevel;
         const auto level = searchForDepth(deepRequest(6, 3, 60, maxKeys), [&](std::int64_t, const GenerateBest& best) {
             told = best;
+            toldLevel = best.level ? levelText(*best.level) : "";
             return true;
         });
         ASSERT_TRUE(level);
@@ -68,6 +70,7 @@ TEST(DeepSearch, TellsTheDepthOfTheLevelItWrites) {
         EXPECT_TRUE(told.byDepth);
         EXPECT_EQ(told.shortestWin, level->shortestWin);
         EXPECT_EQ(told.lookahead, depthOf(written).lookahead);
+        EXPECT_EQ(toldLevel, levelText(level->maze));
     }
 }
 
@@ -77,7 +80,17 @@ TEST(DeepSearch, FindsADeeperLevelThanTheSearchForLength) {
         const auto deep = searchForDepth(deepRequest(6, seed, 200, 60), {});
         const auto longest = generateLevel(GenerateRequest{6, 6, seed, 200, GenerateMethod::Search});
         ASSERT_TRUE(deep && longest);
-        EXPECT_TRUE(compareDepth(depthOf(deep->maze), depthOf(longest->maze)) > 0) << "seed " << seed;
+        EXPECT_TRUE(std::is_gt(compareDepth(depthOf(deep->maze), depthOf(longest->maze)))) << "seed " << seed;
+    }
+}
+
+// What a deep level of a pack must be: within 30 keys on 6 x 6, no player looking 12 turns ahead
+// wins it, nor any random game. A few hundred mazes give one, whatever the seed.
+TEST(DeepSearch, FindsLevelsThatDefeatShallowPlayInAFewHundredMazes) {
+    for (std::uint64_t seed : {1u, 2u, 3u}) {
+        const auto level = searchForDepth(deepRequest(6, seed, 300, 30), {});
+        ASSERT_TRUE(level);
+        EXPECT_TRUE(defeatsShallowPlay(depthOf(level->maze), 12)) << "seed " << seed;
     }
 }
 
@@ -94,13 +107,13 @@ TEST(DeepSearch, RefusesBoardsItCannotMeasureAndCapsOutOfRange) {
 }
 
 TEST(DeepSearch, ItsProgressTellsTheDeepestLevelSoFar) {
-    EXPECT_EQ(generateProgressText(120, 2000, GenerateBest{30, true, 14}, 1, std::nullopt),
+    EXPECT_EQ(generateProgressText(120, 2000, GenerateBest{30, true, 14, nullptr}, 1, std::nullopt),
               "120 mazes judged of 2000, deepest so far 30 keys, won by a player looking 14 turns ahead, about 16 s left");
-    EXPECT_EQ(generateProgressText(5, 2000, GenerateBest{0, true, std::nullopt}, 1, std::nullopt),
+    EXPECT_EQ(generateProgressText(5, 2000, GenerateBest{0, true, std::nullopt, nullptr}, 1, std::nullopt),
               "5 mazes judged of 2000, no level yet, about 7 min left");
-    EXPECT_EQ(generateProgressText(5, 10, GenerateBest{140, true, std::nullopt}, 1, std::nullopt),
+    EXPECT_EQ(generateProgressText(5, 10, GenerateBest{140, true, std::nullopt, nullptr}, 1, std::nullopt),
               "5 mazes judged of 10, deepest so far 140 keys, won by no player looking up to 100 turns ahead, about 1 s left");
-    EXPECT_EQ(generateProgressText(5, 10, GenerateBest{76, false, std::nullopt}, 1, std::nullopt),
+    EXPECT_EQ(generateProgressText(5, 10, GenerateBest{76, false, std::nullopt, nullptr}, 1, std::nullopt),
               "5 mazes judged of 10, longest shortest win so far 76 keys, about 1 s left");
 }
 

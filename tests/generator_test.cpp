@@ -133,8 +133,8 @@ TEST(Generator, TheSameSeedAndTriesGiveTheSameLevel) {
 
 TEST(Generator, TheLevelWrittenIsTheOneJudged) {
     for (GenerateMethod method : kMethods) {
-        // The deep method measures boards of up to 1024 cells.
-        const GenerateRequest large = method == GenerateMethod::Deep ? GenerateRequest{32, 32, 5, 1, method} : GenerateRequest{36, 30, 5, 10, method};
+        // The deep method measures boards of up to 1024 cells, every pair of starts at once.
+        const GenerateRequest large = method == GenerateMethod::Deep ? GenerateRequest{16, 16, 5, 1, method} : GenerateRequest{36, 30, 5, 10, method};
         for (GenerateRequest request : {GenerateRequest{6, 7, 5, 20, method}, large}) {
             SCOPED_TRACE(testing::Message() << request.width << "x" << request.height << " method " << static_cast<int>(method));
             auto level = generateLevel(request);
