@@ -40,8 +40,8 @@ struct Found {
 
 // compareDepth's order, with the random games played only when the rest ties.
 std::weak_ordering compareFound(Found& a, Found& b) {
-    if (auto order = a.lookaheadRank() <=> b.lookaheadRank(); std::is_neq(order)) return order;
-    if (auto order = a.lockOutTraps <=> b.lockOutTraps; std::is_neq(order)) return order;
+    if (a.lookaheadRank() != b.lookaheadRank()) return a.lookaheadRank() <=> b.lookaheadRank();
+    if (a.lockOutTraps != b.lockOutTraps) return a.lockOutTraps <=> b.lockOutTraps;
     return b.escapes() <=> a.escapes();
 }
 
@@ -98,7 +98,7 @@ private:
         found.lockOutTraps = static_cast<std::int32_t>(lockOutTurns->size());
         if (toBeat) {
             const auto order = compareFound(found, *toBeat);
-            if (std::is_lt(order) || (strictly && std::is_eq(order))) return std::nullopt;
+            if (std::is_lt(order) || (strictly && order == std::weak_ordering::equivalent)) return std::nullopt;
         }
         if (someShortestWalkWins(found.level)) return std::nullopt;
         return found;

@@ -14,8 +14,9 @@ std::string counted(std::int64_t count, const std::string& one, const std::strin
 std::weak_ordering compareDepth(const Depth& a, const Depth& b) {
     // No lookahead up to the cap is deeper than any.
     const std::int32_t beyond = kMostLookahead + 1;
-    if (auto order = a.lookahead.value_or(beyond) <=> b.lookahead.value_or(beyond); std::is_neq(order)) return order;
-    if (auto order = a.lockOutTurns.size() <=> b.lockOutTurns.size(); std::is_neq(order)) return order;
+    const std::int32_t lookaheadA = a.lookahead.value_or(beyond), lookaheadB = b.lookahead.value_or(beyond);
+    if (lookaheadA != lookaheadB) return lookaheadA <=> lookaheadB;
+    if (a.lockOutTurns.size() != b.lockOutTurns.size()) return a.lockOutTurns.size() <=> b.lockOutTurns.size();
     return b.randomEscapes <=> a.randomEscapes;
 }
 
