@@ -60,7 +60,9 @@ TEST_F(LevelTools, PlayWinsWithTheKeysSolvePrints) {
         for (const char* figure : {"lookahead", "randomEscapes", "lockOuts", "lockOutTraps"}) EXPECT_EQ(checked[figure], json[figure]) << figure;
         const std::string lookahead = json["lookahead"].is_null() ? "no player" : "a player looking " + json["lookahead"].dump() + " turn";
         EXPECT_NE(text.out.find("\nDepth: " + lookahead), std::string::npos) << text.out;
-        EXPECT_NE(runTool({"check", level}).out.find("\n" + level + ": " + lookahead), std::string::npos);
+        std::string checkLine = "\n";
+        checkLine.append(level).append(": ").append(lookahead);
+        EXPECT_NE(runTool({"check", level}).out.find(checkLine), std::string::npos);
     }
 }
 

@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(PlayerModels, HandMadeMazes, testing::ValuesIn(kHandMad
 // caught. Half the games escape.
 TEST(RandomPlay, EscapesTheCorridorInAboutHalfTheGames) {
     const Maze maze = mazeFromPicture(kHandMade[0].picture, kHandMade[0].exit);
-    EXPECT_NEAR(measureDepth(maze, "dd")->randomEscapes, kRandomPlayouts / 2, kRandomPlayouts * 6 / 100);
+    EXPECT_NEAR(measureDepth(maze, "dd")->randomEscapes, kRandomPlayouts * 0.5, kRandomPlayouts * 0.06);
 }
 
 // The generator of the random games, against the first numbers of SplitMix64's reference code.
@@ -364,7 +364,7 @@ TEST(Depth, IsLeftOutOfBoardsTooLargeToMeasureAndOfKeysThatDoNotWin) {
     large.startAt({31, 0}, {0, 0});
     EXPECT_FALSE(measureDepth(large, "dd"));
     large.size.x = 32, large.exitPos.x = 32;
-    large.cells.resize(32 * 32);
+    large.cells.resize(std::size_t{32} * 32);
     EXPECT_TRUE(measureDepth(large, "d"));
 }
 
