@@ -200,9 +200,16 @@ TEST(Generator, TheSearchFindsALongerWinThanRandomMazesWithTheSameTries) {
     EXPECT_GT(searched->shortestWin, drawn->shortestWin);
 }
 
+// Every method refuses them, in the board's own words.
 TEST(Generator, RefusesBoardsOutsideItsSizes) {
-    for (auto [w, h] : {std::pair{0, 5}, std::pair{1, 1}, std::pair{-3, -3}, std::pair{65, 64}, std::pair{64, 1}, std::pair{3, 2}})
-        EXPECT_FALSE(generateLevel(GenerateRequest{w, h, 1, 1})) << w << "x" << h;
+    for (GenerateMethod method : kMethods) {
+        for (auto [w, h] : {std::pair{0, 5}, std::pair{1, 1}, std::pair{-3, -3}, std::pair{65, 64}, std::pair{64, 1}, std::pair{3, 2}}) {
+            SCOPED_TRACE(testing::Message() << w << "x" << h << " method " << static_cast<int>(method));
+            const GenerateRequest request{w, h, 1, 1, method};
+            EXPECT_FALSE(generateLevel(request));
+            EXPECT_EQ(generateRequestFault(request), generateSizeFault(w, h));
+        }
+    }
 }
 
 // Every maze the generator can make on the board (walls that agree, the board in one piece, one
