@@ -4,11 +4,22 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/player_models.h"
+
 namespace {
 
 std::string duration(double seconds) {
     if (seconds < 120) return std::to_string(std::llround(seconds)) + " s";
     return std::to_string(std::llround(seconds / 60)) + " min";
+}
+
+std::string bestSoFar(const GenerateBest& best) {
+    const std::string keys = keyCount(static_cast<std::size_t>(best.shortestWin));
+    if (!best.byDepth) return "longest shortest win so far " + keys;
+    if (best.shortestWin == 0) return "no level yet";
+    if (!best.lookahead) return "deepest so far " + keys + ", won by no player looking up to " + std::to_string(kMostLookahead) + " turns ahead";
+    return "deepest so far " + keys + ", won by a player looking " + std::to_string(*best.lookahead) +
+           (*best.lookahead == 1 ? " turn" : " turns") + " ahead";
 }
 
 }  // namespace
@@ -27,6 +38,5 @@ std::string generateProgressText(const GenerateRequest& request, const GenerateS
     const double left = done > 0 ? std::min(byShare, byClock) : byClock;
     std::string text = std::to_string(step.tried) + " mazes judged";
     if (request.tries != kUnbounded) text += " of " + std::to_string(request.tries);
-    return text + ", longest shortest win so far " + keyCount(static_cast<std::size_t>(step.bestWin)) + ", about " +
-           duration(left) + " left";
+    return text + ", " + bestSoFar(step.best) + ", about " + duration(left) + " left";
 }

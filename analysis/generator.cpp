@@ -5,6 +5,7 @@
 #include <iterator>
 #include <limits>
 
+#include "analysis/deep_search.h"
 #include "analysis/position_index.h"
 #include "analysis/shortest_walks.h"
 #include "analysis/solver.h"
@@ -102,6 +103,11 @@ std::optional<std::string> generateSizeFault(std::int32_t width, std::int32_t he
         std::end(kBoardsWithoutPuzzles))
         return board + " is too small: no maze on it gives " + kPuzzle;
     return std::nullopt;
+}
+
+std::optional<std::string> generateRequestFault(const GenerateRequest& request) {
+    if (auto fault = generateSizeFault(request.width, request.height)) return fault;
+    return request.method == GenerateMethod::Deep ? deepSearchFault(request) : std::nullopt;
 }
 
 std::string noLevelFound(std::int64_t tried) {

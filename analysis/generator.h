@@ -7,6 +7,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis/maze_making.h"
@@ -28,7 +30,21 @@ inline constexpr std::int64_t kUnbounded = std::numeric_limits<std::int64_t>::ma
 enum class GenerateMethod {
     Search,  // change one wall of the maze at a time, keeping changes that make it no easier
     Random,  // draw every maze afresh
+    Deep,    // as Search, but for the deepest level whose win is short enough (deep_search.h)
 };
+
+// The methods by the names corvel-level's --method and the editor give them.
+inline constexpr std::pair<std::string_view, GenerateMethod> kGenerateMethods[] = {
+    {"search", GenerateMethod::Search}, {"random", GenerateMethod::Random}, {"deep", GenerateMethod::Deep}};
+inline std::optional<GenerateMethod> methodNamed(std::string_view name) {
+    for (const auto& [named, method] : kGenerateMethods)
+        if (named == name) return method;
+    return std::nullopt;
+}
+
+// The longest shortest win the deep method looks at by default: a level that asks for depth, not
+// for a long walk.
+inline constexpr std::int32_t kDefaultMaxKeys = 100;
 
 struct GenerateRequest {
     std::int32_t width = 6;
@@ -39,6 +55,7 @@ struct GenerateRequest {
     // Positions of Corvel and the Brugak searched at most, over all the mazes judged; the search
     // ends after the maze that reaches it, so the mazes judged, as tries, make the same level.
     std::int64_t positions = kUnbounded;
+    std::int32_t maxKeys = kDefaultMaxKeys;  // the deep method's cap on the shortest win
 };
 
 // The bounds of a run as generate takes its options: the tries when given; else none but the
@@ -49,6 +66,8 @@ void boundGenerate(GenerateRequest& request, std::optional<std::int64_t> tries, 
 
 // Why a board of this size cannot be generated, for people; nothing when it can.
 std::optional<std::string> generateSizeFault(std::int32_t width, std::int32_t height);
+// The same for a whole request: its board, and what its method takes.
+std::optional<std::string> generateRequestFault(const GenerateRequest& request);
 // Why generate wrote no level after judging `tried` mazes, for people.
 std::string noLevelFound(std::int64_t tried);
 
@@ -58,19 +77,31 @@ struct GeneratedLevel {
     std::int64_t candidates = 0;  // levels judged: each maze with each pair of start cells tried on it
 };
 
+// The best level found so far, as the progress line tells it.
+struct GenerateBest {
+    std::int32_t shortestWin = 0;  // 0 before any
+    bool byDepth = false;          // the deep method's, which also gives its lookahead
+    std::optional<std::int32_t> lookahead;
+    const Maze* level = nullptr;   // the level itself with its starts, for the length of the call
+};
+
 // How far a search has got, told after every maze judged.
 struct GenerateStep {
     std::int64_t tried = 0;      // mazes judged
-    std::int32_t bestWin = 0;    // the longest shortest win found so far, 0 while none
     std::int64_t positions = 0;  // positions of Corvel and the Brugak searched
+    GenerateBest best;
 };
 
 // Told after every maze; the search stops early when it answers false.
 using GenerateProgress = std::function<bool(const GenerateStep& step)>;
+// Tells `progress` of the step after a maze, when there is one to tell: whether the search goes
+// on, which it does not when the listener answers false or the work allowed is done.
+bool goOnGenerating(const GenerateRequest& request, const GenerateProgress& progress, const GenerateStep& step);
 
-// The level, among those tried, whose shortest win is longest and in which walking a shortest
-// path to the exit while ignoring the Brugak never wins; nothing if no try gave one. The same
-// request always gives the same level (when the search runs to the end of its tries).
+// The level, among those tried, whose shortest win is longest (the deepest by the deep method,
+// deep_search.h) and in which walking a shortest path to the exit while ignoring the Brugak never
+// wins; nothing if no try gave one, or the request is at fault (generateRequestFault). The same
+// request always gives the same level (when the search runs to the end of its tries or its work).
 std::optional<GeneratedLevel> generateLevel(const GenerateRequest& request, const GenerateProgress& progress = {});
 
 // For every start pair, the length of the shortest win, by PositionIndex (position_index.h): 0

@@ -230,7 +230,10 @@ LevelCheck checkLevelFrom(LevelLineReader& stream, const std::string& fileName) 
     checker.exitAndStarts();
     check.findings.sortByLine();
     check.solution = solveLevel(maze);
-    if (check.solution.winnable) check.traps = findTraps(maze, check.solution.keys);
+    if (auto measures = check.solution.winnable ? measureLevel(maze, check.solution.keys) : std::nullopt) {
+        check.traps = std::move(measures->traps);
+        check.depth = std::move(measures->depth);
+    }
     if (!check.solution.searched)
         check.findings.add("too-large-to-search", 1, check.solution.notSearched + ", so whether it can be won is not known");
     else if (!check.solution.winnable)

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/depth.h"
 #include "analysis/difficulty.h"
 #include "analysis/solver.h"
 #include "game/level.h"
@@ -60,6 +61,7 @@ struct LevelCheck {
     Findings findings;                  // in the order of the file, then the board, then the play
     Solution solution;                  // from the start, when the level is usable
     std::optional<std::vector<TrapTurn>> traps;  // along the win, on boards small enough to measure (see findTraps)
+    std::optional<Depth> depth;                  // the same
 };
 
 LevelCheck checkLevel(std::string_view bytes, const std::string& fileName);

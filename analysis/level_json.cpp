@@ -2,6 +2,7 @@
 #include "analysis/level_json.h"
 
 #include "analysis/level_check.h"
+#include "analysis/player_models.h"
 #include "analysis/solver.h"
 
 std::string jsonText(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
@@ -15,6 +16,22 @@ Json headerJson(const Maze& maze) {
                 {"heroStart", positionJson(maze.heroStart)},
                 {"monsterStart", positionJson(maze.monsterStart)},
                 {"exit", positionJson(maze.exitPos)}};
+}
+
+Json turnsJson(const std::vector<TrapTurn>& turns) {
+    Json json = Json::array();
+    for (const TrapTurn& turn : turns) json.push_back(Json{{"turn", turn.turn}, {"keys", turn.keys}});
+    return json;
+}
+
+// The depth's figures, added to `json`: the lookahead (null when no player up to the cap wins),
+// the share of random games that escape, the lock-outs and the turns of the win beside one.
+void addDepth(Json& json, const Depth& depth, bool withTurns) {
+    json["lookahead"] = depth.lookahead ? Json(*depth.lookahead) : Json(nullptr);
+    json["randomEscapes"] = static_cast<double>(depth.randomEscapes) / kRandomPlayouts;
+    json["lockOuts"] = depth.lockOuts;
+    json["lockOutTraps"] = depth.lockOutTurns.size();
+    if (withTurns) json["lockOutTurns"] = turnsJson(depth.lockOutTurns);
 }
 
 }  // namespace
@@ -61,21 +78,22 @@ Json checkJson(const std::string& file, const LevelCheck& check) {
         json["winnable"] = check.solution.winnable;
         if (check.solution.winnable) json["shortestWin"] = check.solution.keys.size();
         if (check.traps) json["traps"] = check.traps->size();
+        if (check.depth) addDepth(json, *check.depth, false);
         json["positionsReached"] = check.solution.positionsReached;
     }
     return json;
 }
 
-Json solutionJson(const Solution& solution, const std::optional<std::vector<TrapTurn>>& traps) {
+Json solutionJson(const Solution& solution, const std::optional<std::vector<TrapTurn>>& traps, const std::optional<Depth>& depth) {
     Json json{{"winnable", solution.winnable}};
     if (solution.winnable) {
         json["length"] = solution.keys.size();
         json["keys"] = solution.keys;
         if (traps) {
             json["traps"] = traps->size();
-            json["trapTurns"] = Json::array();
-            for (const TrapTurn& trap : *traps) json["trapTurns"].push_back(Json{{"turn", trap.turn}, {"keys", trap.keys}});
+            json["trapTurns"] = turnsJson(*traps);
         }
+        if (depth) addDepth(json, *depth, true);
     }
     json["positionsReached"] = solution.positionsReached;
     return json;

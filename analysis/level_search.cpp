@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "analysis/deep_search.h"
 #include "analysis/generator.h"
 #include "analysis/position_index.h"
 #include "analysis/shortest_walks.h"
@@ -11,10 +12,11 @@
 
 namespace {
 
-// The default run's work, in positions searched (see MazeJudge): one to two seconds of processor
-// time on every board on the machines the project is built on. Judging a maze with every pair of
-// start cells searches each position once, so a 32 by 32 board judges 32 mazes, a 6 by 7 one
-// about 17,000; a 64 by 64 board, judged one pair a maze, about 1,000.
+// The default run's work, in positions searched (see MazeJudge, and the deep method's own count in
+// deep_search.cpp): one to two seconds of processor time on every board on the machines the
+// project is built on. Judging a maze with every pair of start cells searches each position once,
+// so a 32 by 32 board judges 32 mazes, a 6 by 7 one about 17,000; a 64 by 64 board, judged one
+// pair a maze, about 1,000.
 constexpr std::int64_t kDefaultPositions = std::int64_t{1} << 25;
 // The search starts again from a fresh random maze after this many changes per cell without a
 // longer win: many short climbs found longer wins than a few long ones that wander on a plateau.
@@ -135,9 +137,8 @@ private:
     // Tells the progress after a maze; false when the caller wants the search to stop or the work
     // allowed is done.
     bool goOn(std::int64_t tried) {
-        const GenerateStep step{tried, best_ ? best_->shortestWin : 0, judge_.searched()};
-        if (progress_ && !progress_(step)) return false;
-        return step.positions < request_.positions;
+        const GenerateBest best = best_ ? GenerateBest{best_->shortestWin, false, std::nullopt, &best_->maze} : GenerateBest{};
+        return goOnGenerating(request_, progress_, GenerateStep{tried, judge_.searched(), best});
     }
 
     void remember(const Maze& judgedMaze, const Judged& worth) {
@@ -195,7 +196,13 @@ void boundGenerate(GenerateRequest& request, std::optional<std::int64_t> tries, 
     request.positions = tries || timed ? kUnbounded : kDefaultPositions;
 }
 
+bool goOnGenerating(const GenerateRequest& request, const GenerateProgress& progress, const GenerateStep& step) {
+    if (progress && !progress(step)) return false;
+    return step.positions < request.positions;
+}
+
 std::optional<GeneratedLevel> generateLevel(const GenerateRequest& request, const GenerateProgress& progress) {
-    if (generateSizeFault(request.width, request.height)) return std::nullopt;
+    if (generateRequestFault(request)) return std::nullopt;
+    if (request.method == GenerateMethod::Deep) return searchForDepth(request, progress);
     return LevelSearch(request, progress).run();
 }

@@ -42,6 +42,3 @@ private:
     std::vector<std::uint32_t> answered_;    // the positions answered, to forget them cheaply
     std::vector<Walk> walk_;
 };
-
-// Distance of every cell to the exit by Corvel's moves alone, -1 where the exit cannot be reached.
-std::vector<std::int32_t> heroStepsToExit(const Maze& maze);

@@ -1,5 +1,5 @@
 // The level tools' costs: the solver against a tight search of its own and a std::set search, traps,
-// 128 x 128 boards, level loading, and generate's two methods and its default's work.
+// the depth against solving, 128 x 128 boards, level loading, and generate's methods and its default's work.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -9,10 +9,13 @@
 #include <string>
 #include <tuple>
 
+#include "analysis/depth.h"
 #include "analysis/difficulty.h"
 #include "analysis/generator.h"
 #include "analysis/level_check.h"
+#include "analysis/player_models.h"
 #include "analysis/solver.h"
+#include "bench/bench_methods.h"
 #include "game/level.h"
 #include "game/level_text.h"
 #include "game/rules.h"
@@ -178,7 +181,7 @@ Maze winnableMaze32() {
     return maze;
 }
 
-// Arg 0: the search alone; 1: with its traps, as solve gives them; 2: check's whole verdict.
+// Arg 0: the search alone; 1: with its traps and depth, as solve gives them; 2: check's whole verdict.
 void SolveWinnable32(benchmark::State& state) {
     static const Maze maze = winnableMaze32();
     static const std::string text = levelText(maze);
@@ -187,10 +190,35 @@ void SolveWinnable32(benchmark::State& state) {
             benchmark::DoNotOptimize(checkLevel(text, "maze.dat").traps);
         } else {
             const Solution solution = solveLevel(maze);
-            if (state.range(0) == 1) benchmark::DoNotOptimize(findTraps(maze, solution.keys));
+            if (state.range(0) == 1) benchmark::DoNotOptimize(measureLevel(maze, solution.keys));
             state.counters["keys"] = static_cast<double>(solution.keys.size());
         }
     }
+}
+
+// A 10 x 10 level made by generate's search: a long win (over a hundred keys) on a board the
+// models of players are meant to answer in milliseconds.
+const Maze& searched10x10() {
+    static const Maze level = generateLevel(GenerateRequest{10, 10, 30, 300, GenerateMethod::Search})->maze;
+    return level;
+}
+
+// The baseline: solving the level.
+void Solve10x10(benchmark::State& state) {
+    const Maze& maze = searched10x10();
+    for (auto _ : state) benchmark::DoNotOptimize(solveLevel(maze).keys.size());
+    state.counters["keys"] = static_cast<double>(solveLevel(maze).keys.size());
+}
+
+// Its depth along the win solve found (the table of its positions, the lookahead, the lock-outs
+// and the random games), as check and solve measure it.
+void Depth10x10(benchmark::State& state) {
+    const Maze& maze = searched10x10();
+    const std::string keys = solveLevel(maze).keys;
+    std::optional<Depth> depth;
+    for (auto _ : state) benchmark::DoNotOptimize(depth = measureDepth(maze, keys));
+    state.counters["lookahead"] = depth->lookahead.value_or(kMostLookahead + 1);
+    state.counters["randomEscapes"] = depth->randomEscapes;
 }
 
 std::string bigLevelText() {
@@ -214,11 +242,11 @@ void LoadLevel(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
 }
 
-// generate on a board of side x side (Arg 0) by each method (Arg 1: 0 random, 1 search): mazes
+// generate on a board of side x side (Arg 0) by each method (Arg 1: 0 random, 1 search, 2 deep): mazes
 // judged a second, each with every pair of start cells. The random method is the baseline.
 void Generate(benchmark::State& state) {
     const auto side = static_cast<std::int32_t>(state.range(0));
-    const GenerateMethod method = state.range(1) != 0 ? GenerateMethod::Search : GenerateMethod::Random;
+    const GenerateMethod method = methodOf(state.range(1));
     constexpr std::int64_t kTries = 200;
     std::int64_t candidates = 0, mazes = 0;
     std::uint64_t seed = 1;
@@ -231,11 +259,13 @@ void Generate(benchmark::State& state) {
     state.counters["mazes/s"] = benchmark::Counter(static_cast<double>(mazes), benchmark::Counter::kIsRate);
 }
 
-// generate as it runs without --tries or --seconds, on a board of Arg 0 by Arg 1: the processor
-// time of the default's work, which is to be about the same on every board (6 x 7 the baseline),
-// and the mazes it judged and the level's shortest win.
+// generate as it runs without --tries or --seconds, on a board of Arg 0 by Arg 1 by the method of
+// Arg 2 (1 search, 2 deep): the processor time of the default's work, which is to be about the same
+// on every board and by either method (search on 6 x 7 the baseline), and the mazes it judged and
+// the level's shortest win.
 void GenerateByDefault(benchmark::State& state) {
     GenerateRequest request{static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1))};
+    request.method = methodOf(state.range(2));
     boundGenerate(request, std::nullopt, false);
     std::int64_t mazes = 0;
     std::int32_t win = 0;
@@ -277,13 +307,16 @@ BENCHMARK(FlatSolver)->Arg(64)->Arg(90)->Arg(32)->Unit(benchmark::kMillisecond);
 BENCHMARK(TightSearch)->Arg(128)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(FlatSolver)->Arg(128)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(SetSearch)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Solve10x10)->Unit(benchmark::kMillisecond);
+BENCHMARK(Depth10x10)->Unit(benchmark::kMillisecond);
 BENCHMARK(SolveWinnable32)->ArgName("traps")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-// 6 x 7, 8 x 8 and 10 x 10, random then search.
-BENCHMARK(Generate)->ArgNames({"side", "search"})->ArgsProduct({{6, 8, 10}, {0, 1}})->Unit(benchmark::kMillisecond);
+// 6 x 7, 8 x 8 and 10 x 10, random, search, then deep.
+BENCHMARK(Generate)->ArgNames({"side", "method"})->ArgsProduct({{6, 8, 10}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(GenerateByDefault)
-    ->ArgNames({"width", "height"})
-    ->Args({6, 7})->Args({16, 16})->Args({32, 32})->Args({64, 64})->Args({64, 2})
+    ->ArgNames({"width", "height", "method"})
+    ->Args({6, 7, 1})->Args({16, 16, 1})->Args({32, 32, 1})->Args({64, 64, 1})->Args({64, 2, 1})
+    ->Args({6, 6, 1})->Args({6, 6, 2})->Args({8, 8, 1})->Args({8, 8, 2})->Args({32, 32, 2})
     ->Iterations(1)
     ->Repetitions(3)
     ->Unit(benchmark::kSecond);

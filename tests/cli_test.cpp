@@ -129,7 +129,7 @@ TEST_F(Tool, HelpNamesTheProgramAndEveryCommandWithItsArguments) {
     // would run the two together.
     for (const char* command : {"\n  show LEVEL [--json]  ", "\n  play LEVEL [KEYS] [--json]  ", "\n  render LEVEL OUT.png [KEYS]\n",
                                 "\n  check LEVEL [--json]  ", "\n  solve LEVEL [--json]  ",
-                                "\n  generate OUT --width N --height N [--method TEXT] [--seed N] [--tries N] [--seconds N]\n"})
+                                "\n  generate OUT --width N --height N [--method TEXT] [--seed N] [--tries N] [--seconds N] [--max-keys N]\n"})
         EXPECT_NE(r.out.find(command), std::string::npos) << command << "\n" << r.out;
 }
 

@@ -63,7 +63,7 @@ TEST_F(Corridor, AWalkStraightIntoTheBrugakDoesNot) {
     EXPECT_FALSE(someShortestWalkWins(maze));
 }
 
-constexpr GenerateMethod kMethods[] = {GenerateMethod::Search, GenerateMethod::Random};
+constexpr GenerateMethod kMethods[] = {GenerateMethod::Search, GenerateMethod::Random, GenerateMethod::Deep};
 
 // Corvel two cells ahead of the Brugak: stepping back or waiting gets him caught, at both turns.
 TEST_F(Corridor, BothTurnsOfTheWinAreTraps) {
@@ -135,7 +135,9 @@ TEST(Generator, TheSameSeedAndTriesGiveTheSameLevel) {
 
 TEST(Generator, TheLevelWrittenIsTheOneJudged) {
     for (GenerateMethod method : kMethods) {
-        for (GenerateRequest request : {GenerateRequest{6, 7, 5, 20, method}, GenerateRequest{36, 30, 5, 10, method}}) {
+        // The deep method measures boards of up to 1024 cells, every pair of starts at once.
+        const GenerateRequest large = method == GenerateMethod::Deep ? GenerateRequest{16, 16, 5, 1, method} : GenerateRequest{36, 30, 5, 10, method};
+        for (GenerateRequest request : {GenerateRequest{6, 7, 5, 20, method}, large}) {
             SCOPED_TRACE(testing::Message() << request.width << "x" << request.height << " method " << static_cast<int>(method));
             auto level = generateLevel(request);
             ASSERT_TRUE(level);
@@ -198,9 +200,16 @@ TEST(Generator, TheSearchFindsALongerWinThanRandomMazesWithTheSameTries) {
     EXPECT_GT(searched->shortestWin, drawn->shortestWin);
 }
 
+// Every method refuses them, in the board's own words.
 TEST(Generator, RefusesBoardsOutsideItsSizes) {
-    for (auto [w, h] : {std::pair{0, 5}, std::pair{1, 1}, std::pair{-3, -3}, std::pair{65, 64}, std::pair{64, 1}, std::pair{3, 2}})
-        EXPECT_FALSE(generateLevel(GenerateRequest{w, h, 1, 1})) << w << "x" << h;
+    for (GenerateMethod method : kMethods) {
+        for (auto [w, h] : {std::pair{0, 5}, std::pair{1, 1}, std::pair{-3, -3}, std::pair{65, 64}, std::pair{64, 1}, std::pair{3, 2}}) {
+            SCOPED_TRACE(testing::Message() << w << "x" << h << " method " << static_cast<int>(method));
+            const GenerateRequest request{w, h, 1, 1, method};
+            EXPECT_FALSE(generateLevel(request));
+            EXPECT_EQ(generateRequestFault(request), generateSizeFault(w, h));
+        }
+    }
 }
 
 // Every maze the generator can make on the board (walls that agree, the board in one piece, one
@@ -260,8 +269,9 @@ TEST(Generator, RefusesJustTheBoardsWhereNoMazeHasALevel) {
     }
 }
 
-// The default run's work gives a level on boards of every shape up to the largest, with either
-// method and any seed: each run is ended at its first level, which a whole default run would reach.
+// The default run's work gives a level on boards of every shape up to the largest a method takes,
+// with every method and any seed: each run is ended at its first level, which a whole default run
+// would reach.
 TEST(Generator, TheDefaultWorkGivesALevelOnEveryBoardUpToTheLargest) {
     for (auto [w, h] : {std::pair{64, 64}, std::pair{64, 32}, std::pair{32, 64}, std::pair{33, 32}, std::pair{32, 32},
                         std::pair{64, 2}, std::pair{2, 64}, std::pair{64, 3}, std::pair{2, 3}}) {
@@ -269,8 +279,9 @@ TEST(Generator, TheDefaultWorkGivesALevelOnEveryBoardUpToTheLargest) {
             for (std::uint64_t seed = 1; seed <= 4; ++seed) {
                 SCOPED_TRACE(testing::Message() << w << "x" << h << " method " << static_cast<int>(method) << " seed " << seed);
                 GenerateRequest request{w, h, seed, 0, method};
+                if (generateRequestFault(request)) continue;  // the deep method's boards end at 1024 cells
                 boundGenerate(request, std::nullopt, false);
-                auto level = generateLevel(request, [](const GenerateStep& step) { return step.bestWin == 0; });
+                auto level = generateLevel(request, [](const GenerateStep& step) { return step.best.shortestWin == 0; });
                 ASSERT_TRUE(level);
             }
         }
@@ -297,7 +308,7 @@ TEST(GenerateProgress, SaysTheTimeLeftByWhateverBoundsTheRun) {
         GenerateRequest request;
         boundGenerate(request, c.tries, c.seconds.has_value());
         const auto positions = c.workDone > 0 ? static_cast<std::int64_t>(c.workDone * static_cast<double>(request.positions)) : 0;
-        EXPECT_EQ(generateProgressText(request, GenerateStep{c.tried, 76, positions}, c.elapsed, c.seconds), c.text);
+        EXPECT_EQ(generateProgressText(request, GenerateStep{c.tried, positions, GenerateBest{76, false, std::nullopt, nullptr}}, c.elapsed, c.seconds), c.text);
     }
 }
 

@@ -41,17 +41,45 @@ TEST_F(LevelTools, PlayWinsWithTheKeysSolvePrints) {
         auto checked = nlohmann::json::parse(runTool({"check", level, "--json"}).out);
         EXPECT_EQ(checked["traps"], json["traps"]);
         EXPECT_NE(runTool({"check", level}).out.find(", with " + traps + " trap"), std::string::npos);
-        // Each trap turn is named once in the JSON and on a line of its own in the text.
+        // Each trap turn, and each turn beside a lock-out, is named once in the JSON and on a line of
+        // its own in the text.
         ASSERT_EQ(json["trapTurns"].size(), json["traps"].get<std::size_t>());
-        for (const auto& trap : json["trapTurns"]) {
-            const int turn = trap["turn"];
-            ASSERT_GE(turn, 1);
-            ASSERT_LE(static_cast<std::size_t>(turn), keys.size());
-            const std::string losing = trap["keys"];
-            EXPECT_EQ(losing.find(keys[static_cast<std::size_t>(turn - 1)]), std::string::npos);
-            const std::string line = "\nkey " + std::to_string(turn) + " (" + keys[static_cast<std::size_t>(turn - 1)] + "): ";
-            EXPECT_NE(text.out.find(line), std::string::npos) << text.out;
+        ASSERT_EQ(json["lockOutTurns"].size(), json["lockOutTraps"].get<std::size_t>());
+        for (const char* list : {"trapTurns", "lockOutTurns"}) {
+            for (const auto& trap : json[list]) {
+                const int turn = trap["turn"];
+                ASSERT_GE(turn, 1);
+                ASSERT_LE(static_cast<std::size_t>(turn), keys.size());
+                const std::string losing = trap["keys"];
+                EXPECT_EQ(losing.find(keys[static_cast<std::size_t>(turn - 1)]), std::string::npos);
+                const std::string line = "\nkey " + std::to_string(turn) + " (" + keys[static_cast<std::size_t>(turn - 1)] + "): ";
+                EXPECT_NE(text.out.find(line), std::string::npos) << text.out;
+            }
         }
+        // And they tell the same depth, in the same words.
+        for (const char* figure : {"lookahead", "randomEscapes", "lockOuts", "lockOutTraps"}) EXPECT_EQ(checked[figure], json[figure]) << figure;
+        const std::string lookahead = json["lookahead"].is_null() ? "no player" : "a player looking " + json["lookahead"].dump() + " turn";
+        EXPECT_NE(text.out.find("\nDepth: " + lookahead), std::string::npos) << text.out;
+        std::string checkLine = "\n";
+        checkLine.append(level).append(": ").append(lookahead);
+        EXPECT_NE(runTool({"check", level}).out.find(checkLine), std::string::npos);
+    }
+}
+
+// Traps and depth are measured on boards of up to 1024 cells, and left out above, so that a large
+// board answers as fast as its search.
+TEST_F(LevelTools, DepthIsLeftOutAboveTheBoardsItIsMeasuredOn) {
+    for (auto [width, measured] : {std::pair{32, true}, std::pair{33, false}}) {
+        // Open rows: Corvel runs along the top to the exit, the Brugak along the bottom.
+        std::string text = std::to_string(width) + " 32\n" + std::to_string(width - 2) + " 0\n0 31\n" + std::to_string(width) + " 0\n";
+        for (int cell = 0; cell < width * 32; ++cell) text += "12\n";
+        const std::string level = file("open.dat", text);
+        for (const char* command : {"check", "solve"}) {
+            auto json = nlohmann::json::parse(runTool({command, level, "--json"}).out);
+            for (const char* figure : {"traps", "lookahead", "randomEscapes", "lockOuts", "lockOutTraps"})
+                EXPECT_EQ(json.contains(figure), measured) << command << " " << width << " " << figure;
+        }
+        EXPECT_EQ(runTool({"solve", level}).out.find("Depth:") != std::string::npos, measured);
     }
 }
 
@@ -159,7 +187,9 @@ TEST_F(LevelTools, GenerateRefusesNumbersOutOfRangeNamingTheRange) {
                  {"--seed", "18446744073709551616", seeds},
                  {"--seed", "1e26", seeds},
                  {"--seconds", "0", "from 1 to 86400"},
-                 {"--width", "+6", "from 1 to 4096"}};
+                 {"--width", "+6", "from 1 to 4096"},
+                 {"--max-keys", "0", "from 1 to 1048576"},
+                 {"--max-keys", "1048577", "from 1 to 1048576"}};
     for (const Case& c : cases) {
         ToolResult r = runTool({"generate", out, "--width", "6", "--height", "7", c.option, c.value});
         EXPECT_EQ(r.status, 2) << c.option << " " << c.value;
@@ -168,6 +198,35 @@ TEST_F(LevelTools, GenerateRefusesNumbersOutOfRangeNamingTheRange) {
         EXPECT_FALSE(fs::exists(out));
     }
     EXPECT_EQ(runTool({"generate", out, "--width", "6", "--height", "7", "--method", "best"}).status, 2);
+}
+
+// The deep method: the same level from the same seed, its win within --max-keys, its depth told as
+// check tells it; the cap and boards it does not take are usage errors.
+TEST_F(LevelTools, GenerateDeepKeepsToItsCapAndTellsTheDepth) {
+    const std::string a = (dir / "a.dat").string(), b = (dir / "b.dat").string();
+    auto generate = [&](const std::string& out, std::vector<std::string> more) {
+        std::vector<std::string> all{"generate", out, "--width", "5", "--height", "5", "--method", "deep", "--seed", "3", "--tries", "30"};
+        all.insert(all.end(), more.begin(), more.end());
+        return runTool(all);
+    };
+    const ToolResult made = generate(a, {"--max-keys", "20"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    ASSERT_EQ(generate(b, {"--max-keys", "20"}).status, 0);
+    EXPECT_EQ(slurp(a), slurp(b));
+    auto solved = nlohmann::json::parse(runTool({"solve", a, "--json"}).out);
+    EXPECT_LE(solved["length"].get<int>(), 20);
+    const std::string checked = runTool({"check", a}).out;
+    const std::string verdict = checked.substr(checked.rfind(a + ": ") + a.size() + 2);
+    EXPECT_NE(made.out.find("; " + verdict.substr(0, verdict.find(';'))), std::string::npos) << made.out << checked;
+
+    const std::string never = (dir / "never.dat").string();
+    ToolResult misplaced = runTool({"generate", never, "--width", "5", "--height", "5", "--max-keys", "20"});
+    EXPECT_EQ(misplaced.status, 2);
+    EXPECT_NE(misplaced.err.find("--max-keys is for --method deep"), std::string::npos) << misplaced.err;
+    ToolResult large = runTool({"generate", never, "--width", "33", "--height", "32", "--method", "deep"});
+    EXPECT_EQ(large.status, 2);
+    EXPECT_NE(large.err.find("boards of up to 1024 cells"), std::string::npos) << large.err;
+    EXPECT_FALSE(fs::exists(never));
 }
 
 // A run ended by the clock says which tries make its level again, and they do.

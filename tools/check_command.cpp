@@ -4,6 +4,7 @@
 
 #include "analysis/level_check.h"
 #include "analysis/level_json.h"
+#include "analysis/player_models.h"
 #include "tools/commands.h"
 
 namespace {
@@ -37,6 +38,17 @@ void printCheckText(std::ostream& out, const std::string& file, const LevelCheck
         out << ", but it cannot be won";
     }
     out << '\n';
+    if (check.depth) out << file << ": " << describeDepth(*check.depth) << '\n';
+}
+
+std::string depthFieldsHelp() {
+    return "On boards of up to " + std::to_string(kMaxTrapCountCells) + " cells, of a level that can be won: traps; "
+           "lookahead, the fewest turns a player must look ahead to win (one who takes a win it sees, else keeps to "
+           "moves it sees surviving, the least visited and nearest the exit first), null when none up to " +
+           std::to_string(kMostLookahead) + " does; randomEscapes, the share of " + std::to_string(kRandomPlayouts) +
+           " random games (never stepping into the Brugak) that escape; lockOuts, the positions from which Corvel "
+           "can keep away from the Brugak for ever but never escape; lockOutTraps, the turns of the win where "
+           "another key leads into one";
 }
 
 void addCheckCommand(CLI::App& app, CommandAction& action) {
@@ -45,13 +57,16 @@ void addCheckCommand(CLI::App& app, CommandAction& action) {
         "check", "Tell everything the game will do with LEVEL that its maker may not expect, line by line: why it "
                  "is refused, codes read as four walls, one-way passages, sides opening off the board, an exit "
                  "that cannot be seen or reached, cells a short file supplies, ignored and over-long lines, odd "
-                 "starts, and whether and how fast it can be won. Exit status 0 for a level the game accepts "
+                 "starts, whether and how fast it can be won, and how deep it is: how many turns ahead a player "
+                 "must look to win it, how often random play escapes, and the lock-outs, where Corvel can keep "
+                 "away from the Brugak for ever but never escape. Exit status 0 for a level the game accepts "
                  "(warnings or not), 1 for a refused one.");
     check->add_option("LEVEL", args->level, "The level file")->required();
     check->add_flag("--json", args->json,
                     "Print one JSON object: file, usable, refusal {line, fault} or findings [{kind, line, message}] "
                     "(the first " + std::to_string(Findings::kKeptPerKind) + " of each kind), counts {kind: findings}, leftOut {kind: findings not listed}, "
-                    "searched, winnable, shortestWin, traps, positionsReached. Text that is not UTF-8 is replaced by U+FFFD");
+                    "searched, winnable, shortestWin, traps, lookahead, randomEscapes, lockOuts, lockOutTraps, positionsReached. " +
+                    depthFieldsHelp() + ". Text that is not UTF-8 is replaced by U+FFFD");
     check->callback([args, &action] {
         action = [args] {
             const LevelCheck result = checkLevelFile(args->level);

@@ -4,6 +4,8 @@
 #include <limits>
 #include <memory>
 
+#include "analysis/deep_search.h"
+#include "analysis/depth.h"
 #include "analysis/difficulty.h"
 #include "analysis/generate_progress.h"
 #include "analysis/generator.h"
@@ -18,7 +20,7 @@ namespace {
 struct GenerateArguments {
     std::string output;
     std::string method = "search";
-    std::string width, height, seed = "1", tries, seconds;
+    std::string width, height, seed = "1", tries, seconds, maxKeys;
 };
 
 CLI::Validator wholeNumberFrom(std::uint64_t least, std::uint64_t most) {
@@ -28,6 +30,12 @@ CLI::Validator wholeNumberFrom(std::uint64_t least, std::uint64_t most) {
             return wholeNumber(text, least, most) ? "" : "'" + text + "' is not a whole number from " + range;
         },
         "from " + range);
+}
+
+std::vector<std::string> methodNames() {
+    std::vector<std::string> names;
+    for (const auto& method : kGenerateMethods) names.emplace_back(method.first);
+    return names;
 }
 
 std::uint64_t valueOf(const std::string& checked) { return *wholeNumber(checked, 0, std::numeric_limits<std::uint64_t>::max()); }
@@ -74,8 +82,15 @@ int runGenerate(const GenerateArguments& args) {
     request.width = static_cast<std::int32_t>(valueOf(args.width));
     request.height = static_cast<std::int32_t>(valueOf(args.height));
     request.seed = valueOf(args.seed);
-    request.method = args.method == "random" ? GenerateMethod::Random : GenerateMethod::Search;
-    if (auto fault = generateSizeFault(request.width, request.height)) {
+    request.method = *methodNamed(args.method);
+    if (!args.maxKeys.empty()) {
+        if (request.method != GenerateMethod::Deep) {
+            reportError("generate: --max-keys is for --method deep alone (see corvel-level generate --help)");
+            return kExitUsage;
+        }
+        request.maxKeys = static_cast<std::int32_t>(valueOf(args.maxKeys));
+    }
+    if (auto fault = generateRequestFault(request)) {
         reportError("generate: " + *fault);
         return kExitUsage;
     }
@@ -103,7 +118,8 @@ int runGenerate(const GenerateArguments& args) {
     }
     std::cout << args.output << ": a " << request.width << " by " << request.height << " level whose shortest win takes "
               << keyCount(static_cast<std::size_t>(level->shortestWin));
-    if (auto traps = countTraps(level->maze, solveLevel(level->maze).keys)) std::cout << ", with " << *traps << " traps";
+    if (auto measures = measureLevel(level->maze, solveLevel(level->maze).keys))
+        std::cout << ", with " << measures->traps.size() << " traps; " << lookaheadVerdict(measures->depth);
     std::cout << " (" << args.method << ", seed " << request.seed << ", " << tried << ", " << level->candidates
               << " candidate levels)\n";
     if (progress.outOfTime())
@@ -119,13 +135,14 @@ void addGenerateCommand(CLI::App& app, CommandAction& action) {
     CLI::App* generate = app.add_subcommand(
         "generate",
         "Search mazes (walls that agree between neighbours, a closed outer wall but for one gap with the exit just "
-        "outside) and their start cells for the level whose shortest win is longest, among those where walking a "
-        "shortest path to the exit while ignoring the Brugak does not win, and write it to OUT. The same method, "
-        "seed and tries always give the same level, and so does the same command: the default's work is counted, "
-        "not timed, and the mazes it judged are printed; a run ended by --seconds may stop at a different try each "
-        "time, and says which --tries makes its level again. Boards that have no such level, as those one cell "
-        "wide, are refused. Progress, with the longest win so far, goes to stderr. Exit status 1 when no such "
-        "level was found or OUT cannot be written; OUT is never left half written.");
+        "outside) and their start cells for the level whose shortest win is longest (or, with --method deep, the "
+        "deepest), among those where walking a shortest path to the exit while ignoring the Brugak does not win, "
+        "and write it to OUT. The same method, seed and tries always give the same level, and so does the same "
+        "command: the default's work is counted, not timed, and the mazes it judged are printed; a run ended by "
+        "--seconds may stop at a different try each time, and says which --tries makes its level again. Boards "
+        "that have no such level, as those one cell wide, are refused. Progress, with the longest win (or the "
+        "deepest level) so far, goes to stderr. Exit status 1 when no such level was found or OUT cannot be "
+        "written; OUT is never left half written.");
     generate->add_option("OUT", args->output, "The level file to write")->required();
     const auto size = wholeNumberFrom(1, kMaxGenerateCells);
     generate->add_option("--width", args->width, "Columns")->type_name("N")->required()->check(size);
@@ -133,9 +150,12 @@ void addGenerateCommand(CLI::App& app, CommandAction& action) {
     generate->add_option("--method", args->method,
                          "search: change one wall (or the exit's gap) of a maze at a time, keeping each change that "
                          "leaves the longest shortest win no shorter, and start again from a fresh maze when it "
-                         "stops gaining; random: judge a fresh random maze at every try")
+                         "stops gaining; random: judge a fresh random maze at every try; deep: climb as search "
+                         "does, but for the deepest level whose shortest win takes at most --max-keys keys: the one "
+                         "a player must look furthest ahead to win, then with the most turns beside a lock-out, then "
+                         "the one random play escapes least (boards of up to " + std::to_string(kMaxTrapCountCells) + " cells)")
         ->capture_default_str()
-        ->check(CLI::IsMember({"search", "random"}));
+        ->check(CLI::IsMember(methodNames()));
     generate->add_option("--seed", args->seed, "Seed of the random choices")
         ->type_name("N")
         ->capture_default_str()
@@ -151,5 +171,9 @@ void addGenerateCommand(CLI::App& app, CommandAction& action) {
                          "a given time differs from run to run and machine to machine")
         ->type_name("N")
         ->check(wholeNumberFrom(1, kMostSeconds));
+    generate->add_option("--max-keys", args->maxKeys,
+                         "With --method deep: the longest shortest win it looks at (default " + std::to_string(kDefaultMaxKeys) + ")")
+        ->type_name("N")
+        ->check(wholeNumberFrom(1, kMostMaxKeys));
     generate->callback([args, &action] { action = [args] { return runGenerate(*args); }; });
 }

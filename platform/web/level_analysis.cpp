@@ -3,6 +3,7 @@
 #include <emscripten/emscripten.h>
 
 #include <chrono>
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include <variant>
 
 #include "analysis/daily_level.h"
+#include "analysis/deep_search.h"
 #include "analysis/difficulty.h"
 #include "analysis/generate_progress.h"
 #include "analysis/generator.h"
@@ -69,7 +71,8 @@ EMSCRIPTEN_KEEPALIVE const char* corvel_read(const char* data, int length, const
 
 // Everything about a level file's bytes: {"check": check --json, "solve": solve --json or null when
 // solve would refuse, "level": the level as show --json gives it or null, "steps": the win played,
-// "trapTexts": each of solve's trapTurns in solve's words}.
+// "trapTexts": each of solve's trapTurns in solve's words, "depthTexts": [the lookahead's verdict,
+// the rest of the depth] in check's words, when it is measured}.
 EMSCRIPTEN_KEEPALIVE const char* corvel_analyse(const char* data, int length, const char* name) {
     const std::string_view bytes = bytesAt(data, length);
     const LevelCheck check = checkLevel(bytes, name);
@@ -79,25 +82,32 @@ EMSCRIPTEN_KEEPALIVE const char* corvel_analyse(const char* data, int length, co
     maze.loadFromText(bytes, name);
     json["level"] = levelJson(maze);
     if (!check.solution.searched) return reply(json);
-    json["solve"] = solutionJson(check.solution, check.traps);
+    json["solve"] = solutionJson(check.solution, check.traps, check.depth);
     json["steps"] = stepsOf(maze, check.solution.keys);
     // Each trap as solve prints it, for the page to show beside the cell where it springs.
     json["trapTexts"] = Json::array();
     for (const TrapTurn& trap : check.traps.value_or(std::vector<TrapTurn>{}))
         json["trapTexts"].push_back(describeTrap(trap, check.solution.keys));
+    // The depth in check's words: the lookahead's verdict, then random play and the lock-outs.
+    if (check.depth) json["depthTexts"] = Json::array({lookaheadVerdict(*check.depth), depthDetails(*check.depth)});
     return reply(json);
 }
 
-// corvel-level generate OUT --width --height --method --seed [--tries] [--seconds], with the
-// page's fields checked as the command checks its options (tries and seconds 0 when not given):
-// {"text": the level file, "shortestWin", "tried", "outOfTime"} or {"error": why not}.
+// corvel-level generate OUT --width --height --method --seed [--tries] [--seconds] [--max-keys], with
+// the page's fields checked as the command checks its options (tries, seconds and maxKeys 0 when not
+// given): {"text": the level file, "shortestWin", "tried", "outOfTime"} or {"error": why not}.
 EMSCRIPTEN_KEEPALIVE const char* corvel_generate(int width, int height, const char* method, const char* seed,
-                                                 double tries, double seconds) {
+                                                 double tries, double seconds, double maxKeys) {
     GenerateRequest request;
     request.width = width;
     request.height = height;
-    request.method = std::string_view(method) == "random" ? GenerateMethod::Random : GenerateMethod::Search;
-    if (auto fault = generateSizeFault(width, height)) return reply(Json{{"error", *fault}});
+    const auto named = methodNamed(method);
+    if (!named) return reply(Json{{"error", "there is no method named " + Json(std::string(method)).dump()}});
+    request.method = *named;
+    // A cap out of range, or not a whole number, is turned away in the tool's own words.
+    if (maxKeys != 0) request.maxKeys = maxKeys >= 1 && maxKeys <= static_cast<double>(kMostMaxKeys) && maxKeys == std::floor(maxKeys)
+                                            ? static_cast<std::int32_t>(maxKeys) : 0;
+    if (auto fault = generateRequestFault(request)) return reply(Json{{"error", *fault}});
     constexpr std::uint64_t kLargestSeed = std::numeric_limits<std::uint64_t>::max();
     const std::optional<std::uint64_t> seedRead = wholeNumber(seed, 0, kLargestSeed);
     if (!seedRead) return reply(Json{{"error", "the seed must be a whole number from 0 to " + std::to_string(kLargestSeed)}});

@@ -35,7 +35,7 @@ function ask(request) {
   if (kind === "hint" || kind === "daily") return askForGame(request);
   const result = kind === "generate"
     ? ModuleMemory.withTexts(analysis, [request.method, String(request.seed)], (method, seed) =>
-      json(analysis._corvel_generate(request.width, request.height, method, seed, request.tries, request.seconds)))
+      json(analysis._corvel_generate(request.width, request.height, method, seed, request.tries, request.seconds, request.maxKeys)))
     : ModuleMemory.withBytes(analysis, request.bytes, (at, length) => ModuleMemory.withText(analysis, request.name, (name) =>
       json(kind === "read" ? analysis._corvel_read(at, length, name, request.maxSide) : analysis._corvel_analyse(at, length, name))));
   if (result === null) throw new WebAssembly.RuntimeError("no memory");

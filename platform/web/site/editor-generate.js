@@ -32,6 +32,8 @@ export function listenForGenerate(editor, { ask, cancel, faults, showError, leve
       return /^[0-9]+$/.test(text) && Number(text) >= 1 ? Number(text) : -1;
     };
     const tries = count("tries"), seconds = count("seconds");
+    // The cap on the win is the deep method's alone, as --max-keys is.
+    const method = $("method").value, maxKeys = method === "deep" ? count("max-keys") : 0;
     const seedShown = $("seed").value;
     let seed = seedShown.trim();
     if (seed === generation.lastSeed && /^[0-9]+$/.test(seed)) $("seed").value = seed = nextSeed(seed);
@@ -42,7 +44,7 @@ export function listenForGenerate(editor, { ask, cancel, faults, showError, leve
     $("status-text").textContent = "Generating…";
     verdict.setAttribute("aria-busy", "true");
     const progress = (text) => generation.under === mine && ($("status-text").textContent = `Generating… ${text}`);
-    const answer = await ask({ kind: "generate", width: size.width, height: size.height, method: $("method").value, seed, tries, seconds }, progress);
+    const answer = await ask({ kind: "generate", width: size.width, height: size.height, method, seed, tries, seconds, maxKeys }, progress);
     // An edit, an opened level or Cancel ended it: the page says no more of it.
     if (generation.under === mine) stopGenerating();
     if (!answer || asked !== editor.generation) return;
@@ -57,6 +59,7 @@ export function listenForGenerate(editor, { ask, cancel, faults, showError, leve
     $("status-text").textContent = made.outOfTime ? `The time ran out; tries ${made.tried} makes the same level again.` : "";
     return openLevel(editor.name, new TextEncoder().encode(made.text));
   });
+  $("method").addEventListener("change", () => ($("max-keys").disabled = $("method").value !== "deep"));
   // Cancel ends the search; the level being edited stays, checked again.
   $("cancel-generate").addEventListener("click", () => {
     if (!generation.under) return;

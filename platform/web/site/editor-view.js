@@ -90,12 +90,16 @@ export function createEditorView(editor) {
       item.addEventListener("pointerleave", () => ((view.pointedFinding = null), redraw()));
       return item;
     }), ...more);
+    // The depth in check's own words: how far ahead a player must look, then random play and the lock-outs.
+    const [lookahead, details] = answer.depthTexts || [];
     if (solve?.winnable) {
       verdict.textContent = `can be won in ${solve.length} ${solve.length === 1 ? "key" : "keys"}` +
-        (solve.traps !== undefined ? `, with ${solve.traps} ${solve.traps === 1 ? "trap" : "traps"}` : "");
+        (solve.traps !== undefined ? `, with ${solve.traps} ${solve.traps === 1 ? "trap" : "traps"}` : "") +
+        (lookahead ? `; ${lookahead}` : "");
     } else {
       verdict.textContent = solve ? "cannot be won" : "too large to search";
     }
+    $("depth-details").textContent = details ? `Depth: ${details}.` : "";
     $("solution-start").disabled = !solve?.winnable;
     verdict.setAttribute("aria-busy", "false");
     verdict.classList.remove("stale");

@@ -111,6 +111,7 @@ async function levelChanged() {
   if (!answer || asked !== editor.generation) return;
   if (answer.fault) {
     verdict.textContent = "not checked";
+    $("depth-details").textContent = "";
     verdict.setAttribute("aria-busy", "false");
     return showError(`${editor.name}: ${faults[answer.fault]}.`);
   }

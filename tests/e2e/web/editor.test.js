@@ -14,6 +14,7 @@ const h = require("./harness");
 
 const { fixture } = h;
 const sharedFixture = (name) => path.join(__dirname, "..", "..", "levels", name);
+const packLevel = (name) => path.join(__dirname, "..", "..", "..", "levels", name);
 
 let session;
 before(async () => (session = await h.startSession()));
@@ -42,25 +43,31 @@ async function editAndWait(page, action) {
   await analysed(page);
 }
 
-// What the page says of its level: the verdict, the keys, the findings as listed, the error shown.
+// What the page says of its level: the verdict, the depth, the keys, the findings as listed, the error shown.
 const shown = (page) => page.evaluate(() => ({
   verdict: document.getElementById("verdict").textContent,
+  depth: document.getElementById("depth-details").textContent,
   keys: document.getElementById("keys").textContent,
   findings: [...document.querySelectorAll("#findings li")].map((li) => li.textContent),
   error: document.getElementById("error").hidden ? null : document.getElementById("error").textContent,
   name: document.getElementById("level-name").textContent,
 }));
 
-// What the page should say, from corvel-level check --json and solve --json on the same file;
+// What the page should say, from corvel-level check --json and solve --json on the same file, and
+// the depth in the words of check's last line, "FILE: LOOKAHEAD; DETAILS" when the depth is measured;
 // the keys of the win are shown only after "Show the solution".
 function expectedFromTool(file, { solutionShown = false } = {}) {
   const check = levelTool("check", file).json;
   const solve = levelTool("solve", file).json;
+  const lastLine = spawnSync(process.env.CORVEL_LEVEL_TOOL, ["check", file], { encoding: "utf8" }).stdout.trim().split("\n").at(-1);
+  const depth = check.lookahead !== undefined ? lastLine.slice(file.length + 2) : null;
   return {
     findings: [...check.findings.map((f) => (f.line > 0 ? `line ${f.line}: ${f.message}` : f.message)),
                ...Object.entries(check.leftOut).map(([kind, count]) => `... and ${count} more ${kind}`)],
     verdict: !solve.winnable ? "cannot be won" : `can be won in ${solve.length} ${solve.length === 1 ? "key" : "keys"}` +
-      (solve.traps !== undefined ? `, with ${solve.traps} ${solve.traps === 1 ? "trap" : "traps"}` : ""),
+      (solve.traps !== undefined ? `, with ${solve.traps} ${solve.traps === 1 ? "trap" : "traps"}` : "") +
+      (depth ? `; ${depth.slice(0, depth.indexOf("; "))}` : ""),
+    depth: depth ? `Depth: ${depth.slice(depth.indexOf("; ") + 2)}.` : "",
     keys: solve.winnable && solutionShown ? solve.keys : "",
   };
 }
@@ -153,26 +160,43 @@ describe("building a level", () => {
 });
 
 describe("generate", () => {
-  // Blank tries are the tool's default work, which gives a level on the largest board too.
-  const sameLevels = [["search", "4", "3", "30"], ["random", "4", "3", "30"], ["search", "64", "64", ""]];
-  for (const [method, width, height, tries] of sameLevels) {
-    test(`fills the grid with the level corvel-level generate --method ${method} makes from the same size (${width} x ${height}), seed and tries (${tries || "blank"})`, async () => {
+  // Blank tries are the tool's default work, which gives a level on the largest board too, and
+  // counts the deep method's work as the tool does; the cap on the win is the deep method's alone.
+  const sameLevels = [["search", "4", "3", "30"], ["random", "4", "3", "30"], ["search", "64", "64", ""],
+    ["deep", "4", "3", "30", "9"], ["deep", "6", "6", "", "12"]];
+  for (const [method, width, height, tries, cap] of sameLevels) {
+    test(`fills the grid with the level corvel-level generate --method ${method} makes from the same size (${width} x ${height}), seed, tries (${tries || "blank"}) and cap (${cap || "none"})`, async () => {
       const page = await openEditor();
       await page.locator("#width").fill(width);
       await page.locator("#height").fill(height);
       await page.locator("#method").selectOption(method);
+      assert.equal(await page.locator("#max-keys").isDisabled(), !cap);
+      if (cap) await page.locator("#max-keys").fill(cap);
       await page.locator("#seed").fill("18446744073709551615");
       await page.locator("#tries").fill(tries);
       await editAndWait(page, () => page.getByRole("button", { name: "Generate" }).click());
       const dir = fs.mkdtempSync(path.join(os.tmpdir(), "corvel-generate-"));
       const out = path.join(dir, "generated.dat");
       execFileSync(process.env.CORVEL_LEVEL_TOOL, ["generate", out, "--width", width, "--height", height, "--method", method,
-                                                   "--seed", "18446744073709551615", ...(tries ? ["--tries", tries] : [])]);
+                   "--seed", "18446744073709551615", ...(tries ? ["--tries", tries] : []), ...(cap ? ["--max-keys", cap] : [])]);
       assert.equal((await savedBytes(page)).toString(), fs.readFileSync(out, "utf8"));
-      assert.equal((await shown(page)).verdict, expectedFromTool(out).verdict);
+      const expected = expectedFromTool(out);
+      assert.deepEqual([(await shown(page)).verdict, (await shown(page)).depth], [expected.verdict, expected.depth]);
       await page.context().close();
     });
   }
+  test("a cap on the win out of range is turned away in the tool's words, and the level stays", async () => {
+    const page = await openEditor();
+    const bytes = await savedBytes(page);
+    await page.locator("#method").selectOption("deep");
+    for (const cap of ["0", "1048577", "ten"]) {
+      await page.locator("#max-keys").fill(cap);
+      await editAndWait(page, () => page.getByRole("button", { name: "Generate" }).click());
+      assert.equal((await shown(page)).error, "generate: the cap on the shortest win must be from 1 to 1048576 keys");
+      assert.deepEqual(await savedBytes(page), bytes);
+    }
+    await page.context().close();
+  });
   // The generator judges tries and seconds as corvel-level generate does, in its own words.
   const refusedCounts = [["no tries", "0", ""], ["too many tries", "1000000001", ""], ["tries that are no number", "ten", ""],
     ["a fraction of a second", "", "0.5"], ["more seconds than a day", "", "86401"], ["a huge count", "99999999999999999999999", ""]];
@@ -198,15 +222,19 @@ describe("findings, verdicts and refusals are corvel-level's", () => {
     ["a short file with CR LF line ends", sharedFixture("short-crlf.dat")],
     ["more findings of one kind than check lists", fixture("walled-in.dat")],
     ["the bundled level", sharedFixture("bundled.dat")],
+    // Levels that random play escapes now and then: its games in WebAssembly draw what they draw natively.
+    ["a first level of the pack", packLevel("01-4x4.dat")],
+    ["a level random play escapes a fifth of the time", packLevel("05-4x4.dat")],
+    ["a deeper level with a lock-out", packLevel("16-7x7.dat")],
   ];
   for (const [name, file] of cases) {
-    test(`${name}: the findings and the verdict of check --json and solve --json`, async () => {
+    test(`${name}: the findings, the verdict and the depth of check and solve`, async () => {
       const page = await openEditor();
       await openFile(page, file);
       const page_ = await shown(page);
       const expected = expectedFromTool(file);
-      assert.deepEqual([page_.name, page_.verdict, page_.keys, page_.findings, page_.error],
-                       [path.basename(file), expected.verdict, expected.keys, expected.findings, null]);
+      assert.deepEqual([page_.name, page_.verdict, page_.depth, page_.keys, page_.findings, page_.error],
+                       [path.basename(file), expected.verdict, expected.depth, expected.keys, expected.findings, null]);
       // The keys appear when asked for, and they are solve's.
       await page.getByRole("button", { name: "Show the solution" }).click({ force: true });
       assert.equal((await shown(page)).keys, expectedFromTool(file, { solutionShown: true }).keys);
