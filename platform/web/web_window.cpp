@@ -8,12 +8,12 @@
 #include <string_view>
 #include <utility>
 
-#include "game/directions.h"
 #include "game/level.h"
 #include "game/rules.h"
 #include "game/utf8.h"
 #include "platform/raster/raster_canvas.h"
 #include "shell/board_painter.h"
+#include "shell/board_words.h"
 #include "shell/game_shell.h"
 
 // The page's side of the window, written in the page's script (corvel-page.js).
@@ -44,13 +44,9 @@ public:
 
 WebWindow window;
 std::optional<RasterCanvas> lastPaint;  // painted in the layout ImageData takes, for the page to copy
-std::int32_t turnsPlayed = 0;           // turns of the game in progress, as a score counts keys
 
-// A level accepted starts a game: its count of turns starts again.
-int started(bool accepted) {
-    if (accepted) turnsPlayed = 0;
-    return accepted ? 1 : 0;
-}
+// 1 when the shell took the level, as the page reads a yes.
+int started(bool accepted) { return accepted ? 1 : 0; }
 
 int boardSide(std::int32_t cells, int least) {
     if (!levelLoaded) return least;
@@ -80,7 +76,6 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* corvel_paint() {
 }
 
 EMSCRIPTEN_KEEPALIVE void corvel_typed_character(int ch) {
-    if (levelLoaded && gameStatus == Playing && isTurn(theMaze, theMaze.heroPos, ch)) ++turnsPlayed;
     handleTypedCharacter(window, ch);
 }
 
@@ -129,20 +124,7 @@ EMSCRIPTEN_KEEPALIVE void corvel_refuse_level(const char* name, const char* faul
 // The board in words, for players who hear the page rather than see it.
 EMSCRIPTEN_KEEPALIVE const char* corvel_board_words() {
     static std::string words;
-    words.clear();
-    if (!levelLoaded) return words.c_str();
-    words = "Corvel at " + describe(theMaze.heroPos) + ", the Brugak at " + describe(theMaze.monsterPos) +
-            ", the exit at " + describe(theMaze.exitPos) + ".";
-    if (gameStatus != Playing) {
-        words += gameStatus == Caught ? " Corvel has died." : " Corvel has escaped.";
-        return words.c_str();
-    }
-    std::string ways;
-    for (const Direction& d : kDirections) {
-        if (!heroMoveTarget(theMaze, theMaze.heroPos, d.key)) continue;
-        ways += (ways.empty() ? " Corvel can go " : ", ") + std::string(d.name);
-    }
-    words += ways.empty() ? " Walls all round Corvel." : ways + ".";
+    words = boardInWords();
     return words.c_str();
 }
 
