@@ -8,7 +8,6 @@
 #include "analysis/generate_progress.h"
 #include "analysis/generator.h"
 #include "analysis/solver.h"
-#include "analysis/whole_number.h"
 #include "game/level_text.h"
 #include "tools/commands.h"
 #include "tools/safe_file.h"
@@ -20,17 +19,6 @@ struct GenerateArguments {
     std::string method = "search";
     std::string width, height, seed = "1", tries, seconds;
 };
-
-CLI::Validator wholeNumberFrom(std::uint64_t least, std::uint64_t most) {
-    const std::string range = std::to_string(least) + " to " + std::to_string(most);
-    return CLI::Validator(
-        [=](std::string& text) -> std::string {
-            return wholeNumber(text, least, most) ? "" : "'" + text + "' is not a whole number from " + range;
-        },
-        "from " + range);
-}
-
-std::uint64_t valueOf(const std::string& checked) { return *wholeNumber(checked, 0, std::numeric_limits<std::uint64_t>::max()); }
 
 // Reports on stderr at most once a second, so short runs stay quiet, and ends the search when
 // the time allowed is up.

@@ -47,15 +47,27 @@ private:
 
 // Any byte is a key, a dash too: among the words after play or render, one that begins with a
 // dash but names none of the command's options is taken as an argument, as if it followed "--".
+// An option's value (render's --scale N, or --scale=N) stays with its option.
 std::vector<std::string> withDashedKeys(const CLI::App& command, const std::vector<std::string>& words) {
     if (std::find(words.begin(), words.end(), "--") != words.end()) return words;
+    auto optionNamed = [&](const std::string& word) -> const CLI::Option* {
+        if (word.size() < 2 || word[0] != '-') return nullptr;
+        const std::string name = word.substr(0, word.find('='));
+        auto found = command.get_options([&](const CLI::Option* o) { return o->check_name(name); });
+        return found.empty() ? nullptr : found.front();
+    };
     std::vector<std::string> options, arguments;
     bool dashedArgument = false;
-    for (const std::string& word : words) {
-        bool option = word.size() > 1 && word[0] == '-' &&
-                      !command.get_options([&](const CLI::Option* o) { return o->check_name(word); }).empty();
-        (option ? options : arguments).emplace_back(word);
-        dashedArgument |= !option && word.size() > 1 && word[0] == '-';
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const CLI::Option* option = optionNamed(words[i]);
+        if (!option) {
+            arguments.push_back(words[i]);
+            dashedArgument |= words[i].size() > 1 && words[i][0] == '-';
+            continue;
+        }
+        options.push_back(words[i]);
+        const bool valueFollows = option->get_items_expected_min() > 0 && words[i].find('=') == std::string::npos;
+        if (valueFollows && i + 1 < words.size()) options.push_back(words[++i]);
     }
     if (!dashedArgument) return words;
     options.emplace_back("--");

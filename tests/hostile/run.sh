@@ -215,6 +215,13 @@ printf '400000 1\n0 0\n1 0\n-1 0\n' > wide.dat
 expect render-too-wide 1 'larger than PNG readers accept \(1000000 by 1000000' 100 "$tool" render wide.dat wide.png
 printf '700 700\n0 0\n1 0\n-1 0\n' > large.dat
 expect render-too-large 1 'more than the 400000000 render writes' 100 "$tool" render large.dat large.png
+# A scale counts towards the same limits: the picture is refused, not shrunk.
+printf '400 1\n0 0\n1 0\n-1 0\n' > row.dat
+expect render-scaled-too-wide 1 'a picture of 1200100 by 3100 pixels is larger than PNG readers accept' 100 \
+    "$tool" render row.dat wide.png --scale 100
+printf '20 20\n0 0\n1 0\n-1 0\n' > twenty.dat
+expect render-scaled-too-large 1 'a picture of 66100 by 66100 pixels is more than the 400000000' 100 \
+    "$tool" render twenty.dat large.png --scale 100 --mark-exit
 if [ ! -e wide.png ] && [ ! -e large.png ]; then
     echo "ok   no picture written"
 else
