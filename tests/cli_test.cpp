@@ -135,7 +135,7 @@ TEST_F(Tool, HelpNamesTheProgramAndEveryCommandWithItsArguments) {
     // Two spaces at least between a command's words and its description, or a line break: one space
     // would run the two together.
     for (const char* command : {"\n  show LEVEL [--json]  ", "\n  play LEVEL [KEYS] [--json]  ",
-                                "\n  render LEVEL OUT.png [KEYS] [--scale N] [--mark-exit]\n",
+                                "\n  render LEVEL OUT.png [KEYS] [--scale N] [--mark-exit]\n", "\n  link LEVEL [--name NAME] [--site URL]\n",
                                 "\n  check LEVEL [--json]  ", "\n  solve LEVEL [--json]  ",
                                 "\n  generate OUT --width N --height N [--method TEXT] [--seed N] [--tries N] [--seconds N]\n"})
         EXPECT_NE(r.out.find(command), std::string::npos) << command << "\n" << r.out;

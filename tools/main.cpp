@@ -78,7 +78,7 @@ std::vector<std::string> withDashedKeys(const CLI::App& command, const std::vect
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"corvel-level: show, play, render, check, solve and generate levels of Corvel and the Brugak with the game's own rules.\n"
+    CLI::App app{"corvel-level: show, play, render, check, solve and generate levels of Corvel and the Brugak with the game's own rules, and link them for the web edition.\n"
                  "A LEVEL is a level file in the game's format (the game itself reads GameData.dat).\n"
                  "An output (generate's level, render's picture) is written whole to a new file beside it, which then "
                  "takes the old one's place with its permissions; only a regular file of one name that you may write is "
@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
     addCheckCommand(app, action);
     addSolveCommand(app, action);
     addGenerateCommand(app, action);
+    addLinkCommand(app, action);
     for (CLI::App* command : app.get_subcommands({})) command->group("Commands");
     // Without this, a mistyped command is reported only as a missing one.
     if (argc > 1 && argv[1][0] != '-') {

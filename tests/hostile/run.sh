@@ -72,7 +72,7 @@ valid_json junk-after-number
 # What is not a regular file is refused at once, unread.
 ln -s /dev/zero zero.dat
 mkfifo fifo.dat
-for command in show play solve check; do
+for command in show play solve check link; do
     expect "$command-dev-zero" 1 'zero.dat: (refused: )?is not a regular file but a device' 100 "$tool" "$command" zero.dat
     expect "$command-fifo" 1 'fifo.dat: (refused: )?is not a regular file but a FIFO' 100 "$tool" "$command" fifo.dat
 done
@@ -83,6 +83,8 @@ printf '%s\n' "$small" > long.dat
 truncate -s 3G long.dat
 expect long-file-show 0 'C Corvel \(0, 0\)' 100 "$tool" show long.dat
 expect long-file-check 0 'long.dat:8: at least 1 line, from line 8 on \(only the first 64 MiB after line 7 are counted\), is after' 100 "$tool" check long.dat
+# A link carries every byte, so it is refused by the file's size, unread.
+expect long-file-link 1 'long.dat: a level file of 3221225472 bytes is too large for a link' 100 "$tool" link long.dat
 
 # A finding in every cell of the largest board: memory follows the board, and JSON says how many
 # findings it leaves out.
