@@ -14,10 +14,11 @@ const std::string kOneCellLevel = "1 1\n0 0\n0 0\n-1 0\n15\n";
 const std::string kOneCell = "MSAxCjAgMAowIDAKLTEgMAoxNQo";
 
 struct LinkCase {
+    int status;
     const char* name;
     std::string bytes;  // the level file's
     std::vector<std::string> options;
-    std::string link;
+    std::string printed;  // the link on stdout; or, when refused, what stderr says
 };
 
 class Link : public testing::TestWithParam<LinkCase> {
@@ -25,78 +26,55 @@ protected:
     TempFolder temp;
 };
 
-TEST_P(Link, CarriesTheFilesBytesAndItsName) {
+TEST_P(Link, PrintsTheLinkOrSaysWhyNotOnOneLine) {
     const LinkCase& c = GetParam();
     std::vector<std::string> args{"link", temp.write("one.dat", c.bytes)};
     args.insert(args.end(), c.options.begin(), c.options.end());
     ToolResult r = runTool(args);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, c.link + "\n");
-    EXPECT_TRUE(r.err.empty()) << r.err;
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status == 0) {
+        EXPECT_EQ(r.out, c.printed + "\n");
+        EXPECT_TRUE(r.err.empty()) << r.err;
+    } else {
+        EXPECT_TRUE(r.out.empty()) << r.out.substr(0, 200);
+        EXPECT_NE(r.err.find(c.printed), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
 }
 
 // Notes after the last cell are the file's too: they make every length modulo 3 and the two
-// characters base64url has where base64 has + and /.
+// characters base64url has where base64 has + and /. A link is refused with status 1 for the
+// level, 2 for the options.
 INSTANTIATE_TEST_SUITE_P(
     Levels, Link,
     testing::Values(
-        LinkCase{"BesideTheSitesPages", kOneCellLevel, {}, "index.html#level=" + kOneCell + "&name=one.dat"},
-        LinkCase{"OneByteMore", kOneCellLevel + "\xfb", {}, "index.html#level=" + kOneCell.substr(0, 26) + "r7&name=one.dat"},
-        LinkCase{"TwoBytesMore", kOneCellLevel + "\xfb\xff", {}, "index.html#level=" + kOneCell.substr(0, 26) + "r7_w&name=one.dat"},
-        LinkCase{"ThreeBytesMore", kOneCellLevel + std::string("\0\xfb\xff", 3), {}, "index.html#level=" + kOneCell + "A-_8&name=one.dat"},
-        LinkCase{"OnASite", kOneCellLevel, {"--site", "https://example.org/games/corvel/"},
+        LinkCase{0, "BesideTheSitesPages", kOneCellLevel, {}, "index.html#level=" + kOneCell + "&name=one.dat"},
+        LinkCase{0, "OneByteMore", kOneCellLevel + "\xfb", {}, "index.html#level=" + kOneCell.substr(0, 26) + "r7&name=one.dat"},
+        LinkCase{0, "TwoBytesMore", kOneCellLevel + "\xfb\xff", {}, "index.html#level=" + kOneCell.substr(0, 26) + "r7_w&name=one.dat"},
+        LinkCase{0, "ThreeBytesMore", kOneCellLevel + std::string("\0\xfb\xff", 3), {}, "index.html#level=" + kOneCell + "A-_8&name=one.dat"},
+        LinkCase{0, "OnASite", kOneCellLevel, {"--site", "https://example.org/games/corvel/"},
                  "https://example.org/games/corvel/#level=" + kOneCell + "&name=one.dat"},
-        LinkCase{"TheFragmentAlone", kOneCellLevel, {"--site", ""}, "#level=" + kOneCell + "&name=one.dat"},
-        LinkCase{"NamedWithWhatAddressesReserve", kOneCellLevel, {"--name", "a level & more=%.dat"},
+        LinkCase{0, "TheFragmentAlone", kOneCellLevel, {"--site", ""}, "#level=" + kOneCell + "&name=one.dat"},
+        LinkCase{0, "NamedWithWhatAddressesReserve", kOneCellLevel, {"--name", "a level & more=%.dat"},
                  "index.html#level=" + kOneCell + "&name=a%20level%20%26%20more%3D%25.dat"},
-        LinkCase{"NamedWithWhatTheyKeep", kOneCellLevel, {"--name", "Az09-_.!~*'()"}, "index.html#level=" + kOneCell + "&name=Az09-_.!~*'()"},
-        LinkCase{"NamedInUtf8", kOneCellLevel, {"--name", "niveau \xc3\xa9\xe2\x82\xac.dat"},
+        LinkCase{0, "NamedWithWhatTheyKeep", kOneCellLevel, {"--name", "Az09-_.!~*'()"}, "index.html#level=" + kOneCell + "&name=Az09-_.!~*'()"},
+        LinkCase{0, "NamedInUtf8", kOneCellLevel, {"--name", "niveau \xc3\xa9\xe2\x82\xac.dat"},
                  "index.html#level=" + kOneCell + "&name=niveau%20%C3%A9%E2%82%AC.dat"},
-        LinkCase{"NamedWithControlCharacters", kOneCellLevel, {"--name", "line\nbreak\t\x1b[31m"},
+        LinkCase{0, "NamedWithControlCharacters", kOneCellLevel, {"--name", "line\nbreak\t\x1b[31m"},
                  "index.html#level=" + kOneCell + "&name=line%0Abreak%09%1B%5B31m"},
-        LinkCase{"NamedWithBytesThatAreNotUtf8", kOneCellLevel, {"--name", "caf\xe9\xff.dat"},
+        LinkCase{0, "NamedWithBytesThatAreNotUtf8", kOneCellLevel, {"--name", "caf\xe9\xff.dat"},
                  "index.html#level=" + kOneCell + "&name=caf%EF%BF%BD%EF%BF%BD.dat"},
-        LinkCase{"NamedNothing", kOneCellLevel, {"--name", ""}, "index.html#level=" + kOneCell + "&name="}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-struct RefusedLinkCase {
-    const char* name;
-    std::string bytes;
-    std::vector<std::string> options;
-    int status;
-    const char* says;
-};
-
-class RefusedLink : public testing::TestWithParam<RefusedLinkCase> {
-protected:
-    TempFolder temp;
-};
-
-TEST_P(RefusedLink, SaysWhyOnOneLineAndPrintsNoLink) {
-    const RefusedLinkCase& c = GetParam();
-    std::vector<std::string> args{"link", temp.write("l.dat", c.bytes)};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    ToolResult r = runTool(args);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_TRUE(r.out.empty()) << r.out.substr(0, 200);
-    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, RefusedLink,
-    testing::Values(
-        RefusedLinkCase{"ALevelTheGameRefuses", "4 1\n0 0\n9 0\n-1 0\n", {}, 1, "l.dat:3: the Brugak's start (9, 0)"},
-        RefusedLinkCase{"AnEmptyFile", "", {}, 1, "l.dat:1:"},
-        RefusedLinkCase{"AFileTooLargeForALink", kOneCellLevel + std::string(std::size_t{2} * 1024 * 1024, 'x'), {}, 1,
-                        "is too large for a link, which carries"},
-        RefusedLinkCase{"ASiteWithASpace", kOneCellLevel, {"--site", "https://example.org/my games/"}, 2, "cannot begin a link"},
-        RefusedLinkCase{"ASiteWithAFragment", kOneCellLevel, {"--site", "index.html#pack=1"}, 2, "cannot begin a link"},
-        RefusedLinkCase{"ASiteWithALineBreak", kOneCellLevel, {"--site", "index.html\n"}, 2, "--site: \"index.html\\x0A\" cannot"},
-        RefusedLinkCase{"ASiteNotInAscii", kOneCellLevel, {"--site", "https://\xc3\xa9.org/"}, 2, "cannot begin a link"},
-        RefusedLinkCase{"ALinkLongerThanBrowsersKeep", kOneCellLevel + std::string(1'500'000, 'x'),
-                        {"--site", "https://example.org/" + std::string(100'000, 'a') + "/"}, 2,
-                        "--name and --site make the link"}),
+        LinkCase{0, "NamedNothing", kOneCellLevel, {"--name", ""}, "index.html#level=" + kOneCell + "&name="},
+        LinkCase{1, "ALevelTheGameRefuses", "4 1\n0 0\n9 0\n-1 0\n", {}, "one.dat:3: the Brugak's start (9, 0)"},
+        LinkCase{1, "AnEmptyFile", "", {}, "one.dat:1:"},
+        LinkCase{1, "AFileTooLargeForALink", kOneCellLevel + std::string(std::size_t{2} * 1024 * 1024, 'x'), {},
+                 "is too large for a link, which carries"},
+        LinkCase{2, "ASiteWithASpace", kOneCellLevel, {"--site", "https://example.org/my games/"}, "cannot begin a link"},
+        LinkCase{2, "ASiteWithAFragment", kOneCellLevel, {"--site", "index.html#pack=1"}, "cannot begin a link"},
+        LinkCase{2, "ASiteWithALineBreak", kOneCellLevel, {"--site", "index.html\n"}, "--site: \"index.html\\x0A\" cannot"},
+        LinkCase{2, "ASiteNotInAscii", kOneCellLevel, {"--site", "https://\xc3\xa9.org/"}, "cannot begin a link"},
+        LinkCase{2, "ALinkLongerThanBrowsersKeep", kOneCellLevel + std::string(1'500'000, 'x'),
+                 {"--site", "https://example.org/" + std::string(100'000, 'a') + "/"}, "--name and --site make the link"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The largest file a link carries still makes an address that browsers keep (2 MB); one byte more
