@@ -24,17 +24,26 @@ Json turnsJson(const std::vector<TrapTurn>& turns) {
     return json;
 }
 
-// The depth's figures, added to `json`: the lookahead (null when no player up to the cap wins),
-// the share of random games that escape, the lock-outs and the turns of the win beside one.
+// The depth's figures added to `json`, with the turns of the win beside a lock-out when asked.
 void addDepth(Json& json, const Depth& depth, bool withTurns) {
-    json["lookahead"] = depth.lookahead ? Json(*depth.lookahead) : Json(nullptr);
-    json["randomEscapes"] = static_cast<double>(depth.randomEscapes) / kRandomPlayouts;
-    json["lockOuts"] = depth.lockOuts;
-    json["lockOutTraps"] = depth.lockOutTurns.size();
+    json.update(depthFiguresJson(depth));
     if (withTurns) json["lockOutTurns"] = turnsJson(depth.lockOutTurns);
 }
 
 }  // namespace
+
+// The lookahead (null when no player up to the cap wins), the share of random games that escape,
+// the lock-outs, and the turns of the win beside one; the same names, all null, for no depth.
+Json depthFiguresJson(const std::optional<Depth>& depth) {
+    const Depth measured = depth.value_or(Depth{});
+    Json json{{"lookahead", measured.lookahead ? Json(*measured.lookahead) : Json(nullptr)},
+              {"randomEscapes", static_cast<double>(measured.randomEscapes) / kRandomPlayouts},
+              {"lockOuts", measured.lockOuts},
+              {"lockOutTraps", measured.lockOutTurns.size()}};
+    if (!depth)
+        for (Json& value : json) value = nullptr;
+    return json;
+}
 
 Json levelJson(const Maze& maze) {
     Json json = headerJson(maze);

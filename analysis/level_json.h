@@ -24,6 +24,9 @@ Json positionJson(Position p);
 Json levelJson(const Maze& maze);
 // size, heroStart, monsterStart, exit, hero, monster, status.
 Json gameJson(const Maze& maze, GameStatus status);
+// lookahead, randomEscapes, lockOuts and lockOutTraps: the depth's figures as check and solve give
+// them, each null when the level was not measured (a lookahead of null alone: no player up to the cap wins).
+Json depthFiguresJson(const std::optional<Depth>& depth);
 // file, usable, then refusal or findings, counts, leftOut and what the search found.
 Json checkJson(const std::string& file, const LevelCheck& check);
 // winnable, length, keys, traps and trapTurns [{turn, keys}], lookahead, randomEscapes, lockOuts,

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, playing and testing need; quick when all are there.
-# With --play it installs only what building and playing the Linux program needs (scripts/play.sh).
+# With --play it installs only what building and playing the Linux program needs (scripts/play.sh),
+# with --web only what building and serving the web edition's site needs (scripts/serve-web.sh).
 # With CORVEL_WINE32=1 it also installs 32-bit Wine, so that the tests play the 32-bit exe too: that
 # adds the i386 architecture and may upgrade amd64 packages to match, so it is never done unasked.
 set -euo pipefail
@@ -8,9 +9,13 @@ cd "$(dirname "$0")/.."
 
 # building and playing the Linux program
 play_packages=(cmake ninja-build g++ pkg-config libgtk-4-dev)
+# building the web edition and serving its site: its compiler and the node its build runs, its app
+# icons drawn from the game's icon, the bundler that joins each page's modules, and the site's server
+web_packages=(cmake ninja-build emscripten nodejs librsvg2-bin esbuild python3)
 
 packages=(
   "${play_packages[@]}"
+  "${web_packages[@]}"
   # building the tools, the tests and the fuzzers
   # (libclang-rt-dev: the fuzzer and sanitizer runtimes of the clang that the clang package brings,
   # whichever version that is on this Debian release)
@@ -31,22 +36,27 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick dbus
   # reading the Linux program's menus and message boxes through its accessibility tree
   at-spi2-core python3-gi gir1.2-atspi-2.0 gir1.2-gdkpixbuf-2.0 libx11-dev
-  # the web edition: its compiler, its app icons drawn from the game's icon, the browser its tests play it in,
-  # and the bundler that joins each page's modules
-  emscripten librsvg2-bin chromium esbuild
+  # the browser the web edition's tests play it in
+  chromium
 )
-# node and npm for the web edition's tests, unless a node that brings its own npm is there already
-command -v npm >/dev/null || packages+=(nodejs npm)
+# npm for the web edition's tests, unless a node that brings its own npm is there already
+command -v npm >/dev/null || packages+=(npm)
 
-if [ "${1:-}" = --play ]; then
-  packages=("${play_packages[@]}")
-fi
+case "${1:-}" in
+  "") ;;
+  --play) packages=("${play_packages[@]}") ;;
+  --web) packages=("${web_packages[@]}") ;;
+  *) echo "usage: scripts/install-deps.sh [--play | --web]" >&2; exit 2 ;;
+esac
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
 missing=()
+declare -A asked=()
 for p in "${packages[@]}"; do
+  [ -z "${asked[$p]:-}" ] || continue  # a package two purposes need is asked for once
+  asked[$p]=1
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then

@@ -117,7 +117,14 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"NoSubcommand", {}, 2, "subcommand"},
                     RefusedCase{"UnknownSubcommand", {"dance"}, 2, "dance"},
                     RefusedCase{"MissingLevel", {"show"}, 2, "LEVEL"},
-                    RefusedCase{"UnknownOption", {"show", "--yaml", "x.dat"}, 2, "--yaml"}),
+                    RefusedCase{"UnknownOption", {"show", "--yaml", "x.dat"}, 2, "--yaml"},
+                    RefusedCase{"ScaleZero", {"render", "x.dat", "x.png", "--scale", "0"}, 2, "--scale: '0' is not a whole number from 1 to 100"},
+                    RefusedCase{"ScaleTooLarge", {"render", "x.dat", "x.png", "--scale", "101"}, 2, "'101' is not a whole number"},
+                    RefusedCase{"ScaleNegative", {"render", "x.dat", "x.png", "--scale", "-2"}, 2, "'-2' is not a whole number"},
+                    RefusedCase{"ScaleFraction", {"render", "x.dat", "x.png", "--scale=2.5"}, 2, "'2.5' is not a whole number"},
+                    RefusedCase{"ScalePastAnyInteger", {"render", "x.dat", "x.png", "--scale", "99999999999999999999999"}, 2,
+                                "'99999999999999999999999' is not a whole number"},
+                    RefusedCase{"ScaleMissing", {"render", "x.dat", "x.png", "--scale"}, 2, "--scale"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Tool, HelpNamesTheProgramAndEveryCommandWithItsArguments) {
@@ -127,7 +134,8 @@ TEST_F(Tool, HelpNamesTheProgramAndEveryCommandWithItsArguments) {
     EXPECT_NE(r.out.find("Usage: corvel-level "), std::string::npos) << r.out;
     // Two spaces at least between a command's words and its description, or a line break: one space
     // would run the two together.
-    for (const char* command : {"\n  show LEVEL [--json]  ", "\n  play LEVEL [KEYS] [--json]  ", "\n  render LEVEL OUT.png [KEYS]\n",
+    for (const char* command : {"\n  show LEVEL [--json]  ", "\n  play LEVEL [KEYS] [--json]  ",
+                                "\n  render LEVEL OUT.png [KEYS] [--scale N] [--mark-exit]\n", "\n  link LEVEL [--name NAME] [--site URL]\n",
                                 "\n  check LEVEL [--json]  ", "\n  solve LEVEL [--json]  ",
                                 "\n  generate OUT --width N --height N [--method TEXT] [--seed N] [--tries N] [--seconds N] [--max-keys N]\n"})
         EXPECT_NE(r.out.find(command), std::string::npos) << command << "\n" << r.out;
@@ -142,10 +150,18 @@ TEST_F(Tool, VersionIsTheProjectsAloneOrBeforeACommand) {
     }
 }
 
+const std::vector<int> kRed{255, 0, 0}, kBlack{0, 0, 0}, kWhite{255, 255, 255};
+// What pictures add to the window's: the ring around the board and the exit's mark.
+const std::vector<int> kRing{0xee, 0xf1, 0xf5}, kGreen{0x33, 0xcc, 0x33};
+
 struct Picture {
     png_uint_32 width = 0, height = 0;
     std::vector<png_byte> rgb;
     const png_byte* at(png_uint_32 x, png_uint_32 y) const { return &rgb[(std::size_t{y} * width + x) * 3]; }
+    std::vector<int> colour(png_uint_32 x, png_uint_32 y) const {
+        const png_byte* c = at(x, y);
+        return {c[0], c[1], c[2]};
+    }
 };
 
 Picture readPng(const std::string& path) {
@@ -168,15 +184,109 @@ TEST_F(Tool, RenderDrawsTheWindowsPictureAfterTheKeys) {
     Picture p = readPng(out);
     ASSERT_EQ(p.width, 4u * 30 + 1);
     ASSERT_EQ(p.height, 31u);
-    auto colour = [&](int x, int y) {
-        const png_byte* c = p.at(static_cast<png_uint_32>(x), static_cast<png_uint_32>(y));
-        return std::vector<int>{c[0], c[1], c[2]};
+    EXPECT_EQ(p.colour(15, 15), kRed);      // Corvel still at the left
+    EXPECT_EQ(p.colour(45, 15), kBlack);    // the Brugak two cells nearer
+    EXPECT_EQ(p.colour(105, 15), kWhite);
+    EXPECT_EQ(p.colour(50, 0), kBlack);     // the top wall
+    EXPECT_EQ(p.colour(120, 30), kWhite);   // the corner never painted
+}
+
+// Renders with the options given and reads the picture back.
+Picture rendered(const std::string& level, const std::string& out, std::vector<std::string> options) {
+    options.insert(options.begin(), {"render", level, out});
+    ToolResult r = runTool(options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return readPng(out);
+}
+
+struct ScaleCase {
+    const char* name;
+    int scale;
+    std::string keys;
+    bool markExit;
+};
+
+class RenderScale : public Tool, public testing::WithParamInterface<ScaleCase> {};
+
+// The bundled level's picture is hundreds of rows high at these scales, painted a band of rows at a
+// time: the bands' edges fall inside the scaled rows.
+TEST_P(RenderScale, EachPixelOfTheWindowsPictureBecomesASquareOfThem) {
+    const ScaleCase& c = GetParam();
+    const std::string level = CORVEL_SOURCE_DIR "/GameData.dat";
+    std::vector<std::string> options{c.keys};
+    if (c.markExit) options.emplace_back("--mark-exit");
+    Picture one = rendered(level, (folder / "one.png").string(), options);
+    options.insert(options.end(), {"--scale", std::to_string(c.scale)});
+    Picture scaled = rendered(level, (folder / "scaled.png").string(), options);
+    const auto n = static_cast<png_uint_32>(c.scale);
+    ASSERT_EQ(scaled.width, one.width * n);
+    ASSERT_EQ(scaled.height, one.height * n);
+    for (png_uint_32 y = 0; y < scaled.height; ++y)
+        for (png_uint_32 x = 0; x < scaled.width; ++x)
+            ASSERT_EQ(scaled.colour(x, y), one.colour(x / n, y / n)) << x << ", " << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, RenderScale,
+    testing::Values(ScaleCase{"Two", 2, "", false}, ScaleCase{"ThreeAfterKeys", 3, "ddsf", false},
+                    ScaleCase{"FiveAfterKeys", 5, "sdwa", false}, ScaleCase{"SevenMarked", 7, "", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct MarkCase {
+    const char* name;
+    const char* level;  // 4 by 1 boards
+    int exitX, exitY;
+    bool marked;
+};
+
+class MarkExit : public Tool, public testing::WithParamInterface<MarkCase> {};
+
+// The marked picture is the window's picture in a ring one cell wide, with a green square in the
+// exit's cell, over whatever stands there; an exit beyond the ring is not drawn.
+TEST_P(MarkExit, TheBoardStandsInARingWithTheExitsCellMarked) {
+    const MarkCase& c = GetParam();
+    const std::string level = file("l.dat", c.level);
+    Picture plain = rendered(level, (folder / "plain.png").string(), {});
+    Picture marked = rendered(level, (folder / "marked.png").string(), {"--mark-exit"});
+    ASSERT_EQ(marked.width, plain.width + 60);
+    ASSERT_EQ(marked.height, plain.height + 60);
+    const auto inMark = [&](png_uint_32 x, png_uint_32 y) {
+        const auto left = static_cast<png_uint_32>((c.exitX + 1) * 30 + 7), top = static_cast<png_uint_32>((c.exitY + 1) * 30 + 7);
+        return c.marked && x >= left && x < left + 16 && y >= top && y < top + 16;
     };
-    EXPECT_EQ(colour(15, 15), (std::vector<int>{255, 0, 0}));  // Corvel still at the left
-    EXPECT_EQ(colour(45, 15), (std::vector<int>{0, 0, 0}));    // the Brugak two cells nearer
-    EXPECT_EQ(colour(105, 15), (std::vector<int>{255, 255, 255}));
-    EXPECT_EQ(colour(50, 0), (std::vector<int>{0, 0, 0}));     // the top wall
-    EXPECT_EQ(colour(120, 30), (std::vector<int>{255, 255, 255}));  // the corner never painted
+    int green = 0;
+    for (png_uint_32 y = 0; y < marked.height; ++y) {
+        for (png_uint_32 x = 0; x < marked.width; ++x) {
+            const bool onBoard = x >= 30 && y >= 30 && x < 30 + plain.width && y < 30 + plain.height;
+            const std::vector<int> expected = inMark(x, y) ? kGreen : onBoard ? plain.colour(x - 30, y - 30) : kRing;
+            ASSERT_EQ(marked.colour(x, y), expected) << x << ", " << y;
+            green += expected == kGreen;
+        }
+    }
+    EXPECT_EQ(green, c.marked ? 16 * 16 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exits, MarkExit,
+    testing::Values(MarkCase{"BehindTheLeftWall", kCorridor, -1, 0, true},
+                    MarkCase{"OnTheBoard", "4 1\n0 0\n3 0\n2 0\n12\n12\n12\n12\n", 2, 0, true},
+                    MarkCase{"UnderTheBrugak", "4 1\n0 0\n2 0\n2 0\n12\n12\n12\n12\n", 2, 0, true},
+                    MarkCase{"InTheRingsCorner", "4 1\n0 0\n3 0\n4 1\n12\n12\n12\n12\n", 4, 1, true},
+                    MarkCase{"BeyondTheRing", "4 1\n0 0\n3 0\n5 0\n12\n12\n12\n12\n", 5, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Tool, RenderKeepsAnOptionsValueWithItAmongKeysThatBeginWithADash) {
+    const std::string level = file("c.dat", kCorridor);
+    const std::string out = (folder / "board.png").string();
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"render", level, out, "-f", "--scale", "2"},
+                                                 std::vector<std::string>{"render", level, out, "--scale=2", "-f"},
+                                                 std::vector<std::string>{"render", "--scale", "2", level, out, "-f"}}) {
+        ToolResult r = runTool(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        Picture p = readPng(out);
+        ASSERT_EQ(p.width, 2 * (4u * 30 + 1));
+        EXPECT_EQ(p.colour(2 * 45, 2 * 15), kBlack) << "the Brugak has not moved: the keys were lost";
+    }
 }
 
 TEST_F(Tool, FailedRenderLeavesTheOldPictureAlone) {

@@ -1,6 +1,7 @@
 // The subcommands of corvel-level: each one adds itself to the command line and says what to run.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -26,12 +27,18 @@ void addSolveCommand(CLI::App& app, CommandAction& action);
 void addGenerateCommand(CLI::App& app, CommandAction& action);
 void addPublishCommand(CLI::App& app, CommandAction& action);
 void addFetchCommand(CLI::App& app, CommandAction& action);
+void addLinkCommand(CLI::App& app, CommandAction& action);
 
 // Loads a level, or says on stderr, in one line, why it is refused.
 std::optional<Maze> loadLevelOrReport(const std::string& path);
 
 // Writes one line "corvel-level: what" on stderr.
 void reportError(const std::string& what);
+
+// Checks that an option's text is a whole number from `least` to `most`, in decimal digits alone.
+CLI::Validator wholeNumberFrom(std::uint64_t least, std::uint64_t most);
+// The number in text that such a check passed.
+std::uint64_t valueOf(const std::string& checked);
 
 // Hands every byte of `keys` to the turn rules as one typed character.
 GameStatus playKeys(Maze& maze, const std::string& keys);

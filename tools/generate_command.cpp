@@ -10,7 +10,6 @@
 #include "analysis/generate_progress.h"
 #include "analysis/generator.h"
 #include "analysis/solver.h"
-#include "analysis/whole_number.h"
 #include "game/level_text.h"
 #include "tools/commands.h"
 #include "tools/safe_file.h"
@@ -23,22 +22,11 @@ struct GenerateArguments {
     std::string width, height, seed = "1", tries, seconds, maxKeys;
 };
 
-CLI::Validator wholeNumberFrom(std::uint64_t least, std::uint64_t most) {
-    const std::string range = std::to_string(least) + " to " + std::to_string(most);
-    return CLI::Validator(
-        [=](std::string& text) -> std::string {
-            return wholeNumber(text, least, most) ? "" : "'" + text + "' is not a whole number from " + range;
-        },
-        "from " + range);
-}
-
 std::vector<std::string> methodNames() {
     std::vector<std::string> names;
     for (const auto& method : kGenerateMethods) names.emplace_back(method.first);
     return names;
 }
-
-std::uint64_t valueOf(const std::string& checked) { return *wholeNumber(checked, 0, std::numeric_limits<std::uint64_t>::max()); }
 
 // Reports on stderr at most once a second, so short runs stay quiet, and ends the search when
 // the time allowed is up.

@@ -1,6 +1,9 @@
-// What the subcommands share: loading a level with a clear refusal, playing keys, status names.
+// What the subcommands share: loading a level with a clear refusal, playing keys, reading whole numbers.
 #include <iostream>
 
+#include <limits>
+
+#include "analysis/whole_number.h"
 #include "game/level.h"
 #include "game/rules.h"
 #include "tools/commands.h"
@@ -21,3 +24,14 @@ GameStatus playKeys(Maze& maze, const std::string& keys) {
     for (char ch : keys) handleKey(maze, status, static_cast<unsigned char>(ch));
     return status;
 }
+
+CLI::Validator wholeNumberFrom(std::uint64_t least, std::uint64_t most) {
+    const std::string range = std::to_string(least) + " to " + std::to_string(most);
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            return wholeNumber(text, least, most) ? "" : "'" + text + "' is not a whole number from " + range;
+        },
+        "from " + range);
+}
+
+std::uint64_t valueOf(const std::string& checked) { return *wholeNumber(checked, 0, std::numeric_limits<std::uint64_t>::max()); }

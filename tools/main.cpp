@@ -47,15 +47,27 @@ private:
 
 // Any byte is a key, a dash too: among the words after play or render, one that begins with a
 // dash but names none of the command's options is taken as an argument, as if it followed "--".
+// An option's value (render's --scale N, or --scale=N) stays with its option.
 std::vector<std::string> withDashedKeys(const CLI::App& command, const std::vector<std::string>& words) {
     if (std::find(words.begin(), words.end(), "--") != words.end()) return words;
+    auto optionNamed = [&](const std::string& word) -> const CLI::Option* {
+        if (word.size() < 2 || word[0] != '-') return nullptr;
+        const std::string name = word.substr(0, word.find('='));
+        auto found = command.get_options([&](const CLI::Option* o) { return o->check_name(name); });
+        return found.empty() ? nullptr : found.front();
+    };
     std::vector<std::string> options, arguments;
     bool dashedArgument = false;
-    for (const std::string& word : words) {
-        bool option = word.size() > 1 && word[0] == '-' &&
-                      !command.get_options([&](const CLI::Option* o) { return o->check_name(word); }).empty();
-        (option ? options : arguments).emplace_back(word);
-        dashedArgument |= !option && word.size() > 1 && word[0] == '-';
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const CLI::Option* option = optionNamed(words[i]);
+        if (!option) {
+            arguments.push_back(words[i]);
+            dashedArgument |= words[i].size() > 1 && words[i][0] == '-';
+            continue;
+        }
+        options.push_back(words[i]);
+        const bool valueFollows = option->get_items_expected_min() > 0 && words[i].find('=') == std::string::npos;
+        if (valueFollows && i + 1 < words.size()) options.push_back(words[++i]);
     }
     if (!dashedArgument) return words;
     options.emplace_back("--");
@@ -67,7 +79,7 @@ std::vector<std::string> withDashedKeys(const CLI::App& command, const std::vect
 
 int main(int argc, char** argv) {
     CLI::App app{"corvel-level: show, play, render, check, solve and generate levels of Corvel and the Brugak with the game's own rules, "
-                 "and publish them in a gallery or fetch them from one.\n"
+                 "link them for the web edition, and publish them in a gallery or fetch them from one.\n"
                  "A LEVEL is a level file in the game's format (the game itself reads GameData.dat).\n"
                  "An output (generate's level, render's picture) is written whole to a new file beside it, which then "
                  "takes the old one's place with its permissions; only a regular file of one name that you may write is "
@@ -91,6 +103,7 @@ int main(int argc, char** argv) {
     addGenerateCommand(app, action);
     addPublishCommand(app, action);
     addFetchCommand(app, action);
+    addLinkCommand(app, action);
     for (CLI::App* command : app.get_subcommands({})) command->group("Commands");
     // Without this, a mistyped command is reported only as a missing one.
     if (argc > 1 && argv[1][0] != '-') {

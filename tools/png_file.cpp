@@ -16,26 +16,6 @@ namespace {
 
 constexpr int kBandRows = 64;
 
-// A band of the picture's rows, drawn on in the picture's own coordinates.
-class Band final : public Canvas {
-public:
-    Band(int width, int top, int rows) : top_(top), pixels_(width, rows) {}
-    void fillBlackRect(int x, int y, int width, int height) override { pixels_.fillBlackRect(x, y - top_, width, height); }
-    // The disc test depends only on positions relative to the disc, so shifting it is exact.
-    void fillDisc(int left, int top, int right, int bottom, Rgb fill) override {
-        pixels_.fillDisc(left, top - top_, right, bottom - top_, fill);
-    }
-    PixelRect paintArea() const override { return {0, top_, pixels_.width(), top_ + pixels_.height()}; }
-    const std::uint8_t* row(int y) const {
-        return pixels_.bytes().data() + static_cast<std::size_t>(y - top_) * static_cast<std::size_t>(pixels_.width()) *
-                                            static_cast<std::size_t>(pixels_.bytesPerPixel());
-    }
-
-private:
-    int top_;
-    RasterCanvas pixels_;
-};
-
 // The rows of the picture in order, each band painted when its first row is asked for.
 class Rows {
 public:
@@ -43,16 +23,18 @@ public:
     const std::uint8_t* row(int y) {
         if (!band_ || y >= bandEnd_) {
             bandEnd_ = std::min(y + kBandRows, height_);
-            band_.emplace(width_, y, bandEnd_ - y);
-            paint_(*band_);
+            bandTop_ = y;
+            band_.emplace(width_, bandEnd_ - y);
+            paint_(*band_, bandTop_);
         }
-        return band_->row(y);
+        return band_->row(y - bandTop_);
     }
 
 private:
     int width_, height_;
     const PicturePainter& paint_;
-    std::optional<Band> band_;
+    std::optional<RasterCanvas> band_;
+    int bandTop_ = 0;
     int bandEnd_ = 0;
 };
 

@@ -30,14 +30,14 @@ void RasterCanvas::put(int x, int y, Rgb colour) {
     pixels_[at + 2] = colour.b;
 }
 
-void RasterCanvas::fillBlackRect(int x, int y, int width, int height) {
+void RasterCanvas::fillRect(int x, int y, int width, int height, Rgb colour) {
     // Clipped to the picture and to the area being painted, as a device context clips.
     int left = std::max({x, area_.left, 0});
     int top = std::max({y, area_.top, 0});
     int right = std::min({x + width, area_.right, width_});
     int bottom = std::min({y + height, area_.bottom, height_});
     for (int py = top; py < bottom; ++py)
-        for (int px = left; px < right; ++px) put(px, py, kBlack);
+        for (int px = left; px < right; ++px) put(px, py, colour);
 }
 
 void RasterCanvas::fillDisc(int left, int top, int right, int bottom, Rgb fill) {

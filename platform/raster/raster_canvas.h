@@ -19,9 +19,11 @@ public:
     // Narrows what the next paint must cover, as a partly uncovered window would.
     void setPaintArea(PixelRect area) { area_ = area; }
 
-    void fillBlackRect(int x, int y, int width, int height) override;
+    void fillBlackRect(int x, int y, int width, int height) override { fillRect(x, y, width, height, kBlack); }
     void fillDisc(int left, int top, int right, int bottom, Rgb fill) override;
     PixelRect paintArea() const override { return area_; }
+    // A rectangle of any colour, clipped as the black ones are: for what pictures add to the board.
+    void fillRect(int x, int y, int width, int height, Rgb colour);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -29,6 +31,10 @@ public:
     // Rows from the top, bytesPerPixel() bytes a pixel in the picture's layout.
     const std::vector<std::uint8_t>& bytes() const { return pixels_; }
     int bytesPerPixel() const { return bytesPerPixel_; }
+    PixelLayout layout() const { return bytesPerPixel_ == 4 ? PixelLayout::Rgba : PixelLayout::Rgb; }
+    // Row y's bytes, for pictures made from another one byte for byte.
+    std::uint8_t* row(int y) { return pixels_.data() + offsetOf(0, y); }
+    const std::uint8_t* row(int y) const { return pixels_.data() + offsetOf(0, y); }
 
 private:
     std::size_t offsetOf(int x, int y) const;

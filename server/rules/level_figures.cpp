@@ -38,7 +38,7 @@ LevelFigures levelFigures(const Maze& maze, const LevelCheck& check) {
     figures.height = maze.size.y;
     figures.par = static_cast<std::int32_t>(check.solution.keys.size());
     if (check.traps) figures.traps = static_cast<std::int32_t>(check.traps->size());
-    figures.depth = Json{{"lookahead", nullptr}, {"randomEscapes", nullptr}, {"lockOuts", nullptr}, {"lockOutTurns", nullptr}};
+    figures.depth = depthFiguresJson(check.depth);
     return figures;
 }
 

@@ -19,8 +19,9 @@ struct LevelFigures {
     std::int32_t height = 0;
     std::int32_t par = 0;                // the keys of a shortest win
     std::optional<std::int32_t> traps;   // nothing above the size the analysis counts traps for
-    // The depth figures the analysis gives beside traps, each null when it gives none for this board,
-    // as one object whose names the API's level carries.
+    // The depth figures under the names check --json gives them, each null where the analysis
+    // measures no depth (the boards it counts no traps for), as one object whose names the API's
+    // level carries.
     Json depth;
 };
 

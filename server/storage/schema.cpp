@@ -74,11 +74,18 @@ const std::vector<Migration>& migrations() {
                   body TEXT NOT NULL, sealed TEXT, created BIGINT NOT NULL, PRIMARY KEY (scope, key_hash)))",
              R"(CREATE INDEX idempotency_by_age ON idempotency (created))",
          }},
+        {2,
+         {
+             // Levels published before the depth was measured kept its figures null, with the count of
+             // the win's turns beside a lock-out named as solve names their list: the name check --json
+             // gives the count. (Their figures stay null: they were never measured.)
+             R"(UPDATE levels SET depth = REPLACE(depth, '"lockOutTurns":', '"lockOutTraps":'))",
+         }},
     };
     return all;
 }
 
-void migrateSchema(Database& database) {
+void migrateSchema(Database& database, std::int64_t upTo) {
     const std::int64_t known = migrations().back().version;
     database.migrate([&](Transaction& transaction) {
         const std::int64_t current = newestOf(transaction);
@@ -87,7 +94,7 @@ void migrateSchema(Database& database) {
                                      std::to_string(known) + ": run a newer corvel-server");
         const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
         for (const Migration& migration : migrations()) {
-            if (migration.version <= current) continue;
+            if (migration.version <= current || migration.version > upTo) continue;
             for (std::size_t i = 0; i < migration.statements.size(); ++i)
                 transaction.run({"migration-" + std::to_string(migration.version) + "-" + std::to_string(i), migration.statements[i]});
             transaction.run(kRecordVersion, {migration.version, static_cast<std::int64_t>(now.count())});

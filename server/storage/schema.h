@@ -16,10 +16,10 @@ struct Migration {
 // schema is a new one at the end.
 const std::vector<Migration>& migrations();
 
-// Applies the migrations the database has not had, in one transaction, under the engine's lock so
-// that servers started together migrate once. Refuses a database whose schema is newer than this
-// server knows.
-void migrateSchema(Database& database);
+// Applies the migrations the database has not had, up to version `upTo` (the newest by default), in
+// one transaction, under the engine's lock so that servers started together migrate once. Refuses a
+// database whose schema is newer than this server knows.
+void migrateSchema(Database& database, std::int64_t upTo = INT64_MAX);
 
 // The newest version the database has.
 std::int64_t schemaVersion(Database& database);

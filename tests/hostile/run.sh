@@ -72,7 +72,7 @@ valid_json junk-after-number
 # What is not a regular file is refused at once, unread.
 ln -s /dev/zero zero.dat
 mkfifo fifo.dat
-for command in show play solve check; do
+for command in show play solve check link; do
     expect "$command-dev-zero" 1 'zero.dat: (refused: )?is not a regular file but a device' 100 "$tool" "$command" zero.dat
     expect "$command-fifo" 1 'fifo.dat: (refused: )?is not a regular file but a FIFO' 100 "$tool" "$command" fifo.dat
 done
@@ -83,6 +83,8 @@ printf '%s\n' "$small" > long.dat
 truncate -s 3G long.dat
 expect long-file-show 0 'C Corvel \(0, 0\)' 100 "$tool" show long.dat
 expect long-file-check 0 'long.dat:8: at least 1 line, from line 8 on \(only the first 64 MiB after line 7 are counted\), is after' 100 "$tool" check long.dat
+# A link carries every byte, so it is refused by the file's size, unread.
+expect long-file-link 1 'long.dat: a level file of 3221225472 bytes is too large for a link' 100 "$tool" link long.dat
 
 # A finding in every cell of the largest board: memory follows the board, and JSON says how many
 # findings it leaves out.
@@ -215,6 +217,13 @@ printf '400000 1\n0 0\n1 0\n-1 0\n' > wide.dat
 expect render-too-wide 1 'larger than PNG readers accept \(1000000 by 1000000' 100 "$tool" render wide.dat wide.png
 printf '700 700\n0 0\n1 0\n-1 0\n' > large.dat
 expect render-too-large 1 'more than the 400000000 render writes' 100 "$tool" render large.dat large.png
+# A scale counts towards the same limits: the picture is refused, not shrunk.
+printf '400 1\n0 0\n1 0\n-1 0\n' > row.dat
+expect render-scaled-too-wide 1 'a picture of 1200100 by 3100 pixels is larger than PNG readers accept' 100 \
+    "$tool" render row.dat wide.png --scale 100
+printf '20 20\n0 0\n1 0\n-1 0\n' > twenty.dat
+expect render-scaled-too-large 1 'a picture of 66100 by 66100 pixels is more than the 400000000' 100 \
+    "$tool" render twenty.dat large.png --scale 100 --mark-exit
 if [ ! -e wide.png ] && [ ! -e large.png ]; then
     echo "ok   no picture written"
 else

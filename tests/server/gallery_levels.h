@@ -32,6 +32,16 @@ inline std::string freshCorridor(int* number = nullptr) {
     return corridorLevel(n);
 }
 
+// A side x side board of open cells, Corvel in one corner and the Brugak shut in a closed cell in
+// the other, the exit beside Corvel's row: winnable in `side` keys, and over 1024 cells from 33 on,
+// where the analysis counts no traps and measures no depth.
+inline std::string openBoardLevel(int side) {
+    const std::string last = std::to_string(side - 1);
+    std::string text = std::to_string(side) + " " + std::to_string(side) + "\n0 0\n" + last + " " + last + "\n" + std::to_string(side) + " 0\n";
+    for (int i = 0; i < side * side; ++i) text += i == side * side - 1 ? "0\n" : "15\n";
+    return text;
+}
+
 inline std::string packLevel(const std::string& name) {
     std::ifstream in(std::string(CORVEL_SOURCE_DIR) + "/levels/" + name, std::ios::binary);
     std::ostringstream text;

@@ -68,19 +68,34 @@ class Publishing : public GalleryTest {};
 
 TEST_P(Publishing, AWinnableLevelGetsItsFiguresAndParEqualToSolve) {
     const Player player = server().newPlayer();
-    const std::string file = std::string(CORVEL_SOURCE_DIR) + "/levels/14-6x7.dat";
-    const ToolResult solve = runTool({"solve", "--json", file});
-    ASSERT_EQ(solve.status, 0) << solve.err;
-    const Json solved = Json::parse(solve.out);
-    const Reply published = server().publish(packLevel("14-6x7.dat"), player, "  Fourteen  ");
-    ASSERT_TRUE(published.status == 201 || published.status == 200) << published.text;
-    const Json& level = published.body;
-    EXPECT_EQ(level["par"], solved["length"]);
-    EXPECT_EQ(level["traps"], solved["traps"]);
-    EXPECT_EQ(level["width"], 6);
-    EXPECT_EQ(level["height"], 7);
-    for (const char* depth : {"lookahead", "randomEscapes", "lockOuts", "lockOutTurns"}) EXPECT_TRUE(level.contains(depth)) << depth;
-    EXPECT_EQ(server().get("/api/v1/levels/" + level["id"].get<std::string>()).body, level);
+    const TempFolder folder;
+    const struct {
+        const char* what;
+        std::string text;
+        int width, height;
+    } cases[] = {
+        {"a pack level", packLevel("14-6x7.dat"), 6, 7},
+        {"over the size measured: no traps, no depth", openBoardLevel(33), 33, 33},
+    };
+    for (const auto& c : cases) {
+        const std::string file = (folder.path() / "level.dat").string();
+        std::ofstream(file, std::ios::binary) << c.text;
+        const ToolResult solve = runTool({"solve", "--json", file});
+        const ToolResult check = runTool({"check", "--json", file});
+        ASSERT_EQ(solve.status, 0) << solve.err;
+        ASSERT_EQ(check.status, 0) << check.err;
+        const Json checked = Json::parse(check.out);
+        const Reply published = server().publish(c.text, player, "  Figures  ");
+        ASSERT_TRUE(published.status == 201 || published.status == 200) << c.what << ": " << published.text;
+        const Json& level = published.body;
+        EXPECT_EQ(level["par"], Json::parse(solve.out)["length"]) << c.what;
+        EXPECT_EQ(level["width"], c.width) << c.what;
+        EXPECT_EQ(level["height"], c.height) << c.what;
+        // Under check's names and with its values; null where check leaves a figure out.
+        for (const char* figure : {"traps", "lookahead", "randomEscapes", "lockOuts", "lockOutTraps"})
+            EXPECT_EQ(level.at(figure), checked.value(figure, Json(nullptr))) << c.what << ": " << figure;
+        EXPECT_EQ(server().get("/api/v1/levels/" + level["id"].get<std::string>()).body, level) << c.what;
+    }
 }
 
 TEST_P(Publishing, TheSameLevelAgainGivesTheFirstOneWithTwoHundred) {

@@ -5,6 +5,8 @@
 #include <variant>
 
 #include "analysis/difficulty.h"
+#include "analysis/level_check.h"
+#include "analysis/level_json.h"
 #include "analysis/solver.h"
 #include "game/level.h"
 #include "game/level_text.h"
@@ -28,7 +30,10 @@ TEST(ProveLevel, FiguresAreTheSolversAndTheTextTheWritersOneForm) {
         EXPECT_EQ(level.figures.par, static_cast<std::int32_t>(solution.keys.size())) << name;
         EXPECT_EQ(level.figures.traps, countTraps(maze, solution.keys)) << name;
         EXPECT_EQ(level.text, levelText(maze)) << name;
-        EXPECT_EQ(level.figures.depth.size(), 4u);
+        // The depth figures are check --json's, under its names.
+        const Json checked = checkJson("level", checkLevel(bytes, "level"));
+        for (const auto& [figure, value] : level.figures.depth.items()) EXPECT_EQ(value, checked.at(figure)) << name << ": " << figure;
+        EXPECT_FALSE(level.figures.depth.at("lockOutTraps").is_null()) << name;
         // The same level written another way is the same text.
         std::string crlf;
         for (char c : bytes) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
@@ -36,13 +41,13 @@ TEST(ProveLevel, FiguresAreTheSolversAndTheTextTheWritersOneForm) {
     }
 }
 
-TEST(ProveLevel, TrapsAreLeftOutAboveTheSizeTheAnalysisCountsThem) {
-    // 33 x 33 open cells, the Brugak shut in a cell of its own: winnable, and over 1024 cells.
-    std::string text = "33 33\n0 0\n32 32\n33 0\n";
-    for (int i = 0; i < 33 * 33; ++i) text += i == 33 * 33 - 1 ? "0\n" : "15\n";
-    auto proven = proveLevel(text);
+TEST(ProveLevel, TrapsAndDepthAreLeftOutAboveTheSizeTheAnalysisCountsThem) {
+    auto proven = proveLevel(openBoardLevel(33));
     ASSERT_EQ(proven.index(), 0u) << std::get<1>(proven);
     EXPECT_FALSE(std::get<0>(proven).figures.traps.has_value());
+    const Json& depth = std::get<0>(proven).figures.depth;
+    EXPECT_EQ(depth.size(), 4u);
+    for (const Json& value : depth) EXPECT_TRUE(value.is_null()) << depth;
     EXPECT_EQ(std::get<0>(proven).figures.par, 33);
 }
 

@@ -1,14 +1,20 @@
-// The storage on both engines: migrations applied once, also by servers starting together, a newer
-// schema refused, transactions all or nothing, and concurrent writes of one row losing none.
+// The storage on both engines: migrations applied once, also by servers starting together, to a
+// database with data keeping every row, a newer schema refused, transactions all or nothing, and
+// concurrent writes of one row losing none.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <pqxx/pqxx>
 #include <thread>
 
+#include "analysis/level_json.h"
 #include "server/gallery/levels_table.h"
 #include "server/gallery/players_table.h"
 #include "server/storage/database.h"
+#include "server/storage/postgres_database.h"
 #include "server/storage/schema.h"
+#include "server/storage/sqlite_database.h"
 #include "tests/server/gallery_levels.h"
 #include "tests/server/postgres_cluster.h"
 #include "tests/server/test_engines.h"
@@ -74,6 +80,103 @@ TEST_P(Storage, MigrationsApplyOnceEvenWhenServersStartTogether) {
     });
     const std::string id = levelIn(*database);
     openDatabase(where, 1)->read([&](Transaction& t) { EXPECT_TRUE(levelById(t, id)); });
+}
+
+// The tables as the schema's first version made them, each with the rows of a gallery that has been
+// played: what a database released before any later migration holds.
+struct FirstVersionTable {
+    const char* name;
+    std::vector<const char*> columns;
+    int rows;
+    std::function<std::vector<SqlValue>(int)> row;
+};
+
+std::vector<FirstVersionTable> firstVersionTables() {
+    using V = std::vector<SqlValue>;
+    const auto id = [](const char* kind, int i) { return SqlValue(kind + std::to_string(i)); };
+    const auto n = [](int i) { return SqlValue(std::int64_t{i}); };
+    const std::string unmeasured = R"({"lookahead":null,"randomEscapes":null,"lockOuts":null,"lockOutTurns":null})";
+    return {
+        {"players", {"id", "name", "name_folded", "token_hash", "rating", "deviation", "volatility", "banned", "created"}, 100,
+         [=](int i) { return V{id("p", i), "Name " + std::to_string(i), "name " + std::to_string(i), id("hash", i), 1400.25 + i, 80.5, 0.06, n(i % 10 == 0), n(1000 + i)}; }},
+        {"levels", {"id", "daily", "level_key", "level_text", "title", "title_folded", "author", "width", "height", "par", "traps",
+                    "depth", "plays", "wins", "likes", "dislikes", "rating", "deviation", "volatility", "published", "hidden",
+                    "open_reports", "last_finished"}, 20,
+         [=](int i) {
+             return V{id("l", i), n(i == 19), id("key", i), corridorLevel(i), "Title " + std::to_string(i), "title " + std::to_string(i),
+                      i == 19 ? SqlValue(nullptr) : id("p", i), n(4 + i), n(1), n(2), i % 2 ? SqlValue(nullptr) : n(1), unmeasured,
+                      n(50), n(30), n(i), n(1), 1500.0 - i, 200.0, 0.06, n(2000 + i), n(i == 3), n(i % 4), n(9000 + i)};
+         }},
+        {"results", {"id", "level_id", "player_id", "outcome", "turns", "hints", "undo", "rated", "finished"}, 1000,
+         [=](int i) { return V{id("r", i), id("l", i % 20), id("p", i % 100), i % 3 ? "escaped" : "caught", n(2 + i % 5), n(i % 2), n(i % 3 == 0), n(i < 100), n(5000 + i)}; }},
+        {"best_wins", {"level_id", "player_id", "turns", "finished", "hints", "undo"}, 100,
+         [=](int i) { return V{id("l", i % 20), id("p", i), n(2 + i % 3), n(6000 + i), n(0), n(i % 2)}; }},
+        {"votes", {"level_id", "player_id", "vote"}, 100, [=](int i) { return V{id("l", i % 20), id("p", i), n(i % 3 - 1)}; }},
+        {"reports", {"level_id", "player_id", "reason", "reported"}, 30,
+         [=](int i) { return V{id("l", i % 20), id("p", i), "reason " + std::to_string(i), n(7000 + i)}; }},
+        {"idempotency", {"scope", "key_hash", "request_hash", "status", "body", "sealed", "created"}, 50,
+         [=](int i) { return V{id("p", i), id("kh", i), id("rh", i), n(201), R"({"outcome":"escaped"})", i % 2 ? SqlValue(nullptr) : id("sealed", i), n(8000 + i)}; }},
+    };
+}
+
+std::string joined(const std::vector<const char*>& columns, const std::function<std::string(std::size_t)>& each) {
+    std::string text;
+    for (std::size_t i = 0; i < columns.size(); ++i) text += (i ? ", " : "") + each(i);
+    return text;
+}
+
+// Every row of the table's first-version columns, in order, each column as text or null.
+using TableRows = std::vector<std::vector<std::optional<std::string>>>;
+TableRows rowsOf(Database& database, const FirstVersionTable& table) {
+    const std::string columns = joined(table.columns, [&](std::size_t i) { return std::string(table.columns[i]); });
+    TableRows rows;
+    database.read([&](Transaction& t) {
+        for (const Row& row : t.run({std::string("test-rows-") + table.name, "SELECT " + columns + " FROM " + table.name + " ORDER BY " + columns})) {
+            rows.emplace_back();
+            for (std::size_t c = 0; c < table.columns.size(); ++c) rows.back().push_back(row.optionalText(c));
+        }
+    });
+    return rows;
+}
+
+// The database without its schema brought up to date, as an older server left it.
+std::unique_ptr<Database> unmigrated(const std::string& where) {
+    if (isPostgresAddress(where)) return std::make_unique<PostgresDatabase>(where, 1);
+    return std::make_unique<SqliteDatabase>(where, 1);
+}
+
+TEST_P(Storage, MigratingADatabaseWithDataKeepsEveryRow) {
+    const std::string where = freshDatabase();
+    const auto old = unmigrated(where);
+    migrateSchema(*old, 1);
+    const std::vector<FirstVersionTable> tables = firstVersionTables();
+    old->write([&](Transaction& t) {
+        for (const FirstVersionTable& table : tables) {
+            const Statement insert{std::string("test-insert-") + table.name,
+                                   std::string("INSERT INTO ") + table.name + " (" + joined(table.columns, [&](std::size_t i) { return std::string(table.columns[i]); }) +
+                                       ") VALUES (" + joined(table.columns, [](std::size_t i) { return "$" + std::to_string(i + 1); }) + ")"};
+            for (int i = 0; i < table.rows; ++i) t.run(insert, table.row(i));
+        }
+    });
+    std::map<std::string, TableRows> before;
+    for (const FirstVersionTable& table : tables) before[table.name] = rowsOf(*old, table);
+
+    const auto migrated = openDatabase(where, 1);
+    EXPECT_EQ(schemaVersion(*migrated), migrations().back().version);
+    for (const FirstVersionTable& table : tables) {
+        TableRows after = rowsOf(*migrated, table);
+        ASSERT_EQ(after.size(), static_cast<std::size_t>(table.rows)) << table.name;
+        if (std::string(table.name) == "levels") {
+            // The depth figures are the one column rewritten: under check --json's names, still unmeasured.
+            const auto depth = std::find(table.columns.begin(), table.columns.end(), std::string_view("depth")) - table.columns.begin();
+            for (std::size_t r = 0; r < after.size(); ++r) {
+                const Json figures = Json::parse(*after[r][static_cast<std::size_t>(depth)]);
+                EXPECT_EQ(figures, depthFiguresJson(std::nullopt)) << r;
+                after[r][static_cast<std::size_t>(depth)] = before[table.name][r][static_cast<std::size_t>(depth)];
+            }
+        }
+        EXPECT_EQ(after, before[table.name]) << table.name;
+    }
 }
 
 TEST_P(Storage, ASchemaNewerThanTheServerIsRefused) {
