@@ -47,8 +47,18 @@ test("a fragment is read as the level, pack level or day it names, or as the fau
     ["#daily=2024-02-29", { kind: "daily", date: "2024-02-29", fault: null }],
     ...["2026-02-29", "2026-13-01", "2026-1-01", "20260101", "tomorrow"].map((text) =>
       [`#daily=${text}`, { kind: "daily", date: null, fault: "names no day: daily= takes a date as YYYY-MM-DD" }]),
+    ["#gallery=ab2c9xyz7k3m", { kind: "gallery", id: "ab2c9xyz7k3m", fault: null }],
+    // An id is sent to the gallery as it stands: nothing that would change the request's path or query.
+    ...["", "a/b", "a?b", "..", "a%2Fb", "a b", "x".repeat(65)].map((text) =>
+      [`#gallery=${text}`, { kind: "gallery", id: null, fault: "names no level of the gallery: gallery= takes a level's id" }]),
   ];
   for (const [hash, expected] of cases) assert.deepEqual(LevelLink.parse(hash), expected, hash);
+});
+
+test("a level's text from elsewhere is decoded only up to the bytes the pages open, judged before decoding", () => {
+  const text = LevelLink.encode(bytesOf("foobar"));
+  assert.deepEqual(LevelLink.decodeUpTo(text, 6), bytesOf("foobar"));
+  for (const [given, most] of [[text, 5], ["Zm9v+", 100], [null, 100], [42, 100]]) assert.equal(LevelLink.decodeUpTo(given, most), null, `${given} ${most}`);
 });
 
 test("a daily link without a date names today, in UTC", () => {

@@ -1,11 +1,11 @@
 // Which level the game page plays and where it came from: the site's level file, a local file, a
-// link, the pack or the day. Levels are taken in the order they were asked for; the address always
-// names the level in play.
+// link, the pack, the day or the gallery. Levels are taken in the order they were asked for; the
+// address always names the level in play.
 import { isKeptCopy } from "../offline/offline.js";
 import * as LevelFile from "../shared/level-file.js";
 import * as LevelLink from "../shared/level-link.js";
 import * as LevelName from "../shared/level-name.js";
-import { levelPack } from "./later.js";
+import { gallery, levelPack } from "./later.js";
 import { fetchFirstSiteLevel, fetchSiteLevel, siteLevelFile } from "./site-level.js";
 
 const tooLarge = "is too large to open here";
@@ -181,12 +181,30 @@ async function playDailyLevel(date) {
   return playLevelText(`daily-${date}.dat`, new TextEncoder().encode(daily.text), { fragment: `#daily=${date}`, about, link: true });
 }
 
+// Level `id` of the gallery, byte for byte as its server proved it. Its text is bounded before it is
+// decoded, as any level file the page opens.
+async function playGalleryLevel(id) {
+  const name = `Level ${id} of the gallery`;
+  let level;
+  try {
+    level = await gallery.use((client) => client.level(id));
+  } catch (error) {
+    refuse(name, `cannot be fetched: ${error.message}`, true);
+    return false;
+  }
+  const bytes = LevelLink.decodeUpTo(level.level, LevelFile.maxBytes);
+  if (!bytes) return refuseLinked(name, "came from the gallery without a level file the page can read");
+  const about = { kind: "gallery", id, title: String(level.title), author: String(level.authorName), par: level.par, size: [level.width, level.height] };
+  return playLevelText(`gallery-${id}.dat`, bytes, { fragment: `#gallery=${id}`, about, link: true });
+}
+
 // True when the level the address names was accepted. A level the link carries is decoded once, by
 // the parse, and its address kept as the link wrote it.
 function playLinked(hash, linked) {
   if (linked.fault) return refuseLinked(linked.kind === "level" ? linked.name : "the link", linked.fault);
   if (linked.kind === "pack") return playPackLevel(linked.number);
   if (linked.kind === "daily") return playDailyLevel(linked.date);
+  if (linked.kind === "gallery") return playGalleryLevel(linked.id);
   const fragment = LevelLink.fragmentOfLink(hash, linked) ?? "";
   return playLevelText(linked.name, linked.bytes, { fragment, about: { kind: "named", name: linked.name }, link: true });
 }

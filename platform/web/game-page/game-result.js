@@ -5,8 +5,8 @@
 import { facts } from "../shared/game-facts.js";
 import { playInfo, progress, sayUnfetched } from "./later.js";
 
-// Pack levels and daily levels are the ones whose wins the levels page shows.
-const keepsProgress = (about) => about?.kind === "pack" || about?.kind === "daily";
+// Pack, daily and gallery levels are the ones whose wins the levels and gallery pages show.
+const keepsProgress = (about) => about?.kind === "pack" || about?.kind === "daily" || about?.kind === "gallery";
 
 const score = { about: null, scored: false, hintsUsed: false, toShow: null };
 

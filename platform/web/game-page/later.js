@@ -2,6 +2,7 @@
 // at its first `use`, and `now` holds it once it is here. A module fetched later imports nothing of
 // the page's own: what it needs is handed to it (here, or by the code that uses it), since shared
 // code would become a file of its own fetched before the first paint.
+import { galleryAddress } from "../gallery/gallery-facts.js";
 import * as LevelFile from "../shared/level-file.js";
 
 // A piece the page could not fetch: the site out of reach, or moved on to a newer version that no
@@ -50,3 +51,4 @@ export const gameAnalysis = () => analysis.use((client) => client).catch((error)
   const unreachable = { error: sentence(error.message) };
   return { hint: async () => unreachable, daily: async () => unreachable, isLatestHint: () => true };
 });
+export const gallery = later(() => import("../gallery/gallery-api.js").then((m) => m.galleryClient(galleryAddress)), "reads the gallery");

@@ -8,16 +8,17 @@ const $ = (id) => document.getElementById(id);
 let shared = null;  // the daily result to share: {title, text, url}
 
 // `about` is what the page says of the level in play: {kind: "pack", number, count, entry},
-// {kind: "daily", date, par, command, size: [columns, rows]}, {kind: "named", name}, or null for
-// the site's own level.
+// {kind: "daily", date, par, command, size: [columns, rows]}, {kind: "gallery", id, title, author,
+// par, size}, {kind: "named", name}, or null for the site's own level.
 function title(about) {
   if (!about) return "";
   if (about.kind === "pack") return LevelPack.label(about.number, about.count, about.entry);
   if (about.kind === "daily") return `Daily level · ${about.date} · ${about.size.join(" × ")}`;
+  if (about.kind === "gallery") return `${about.title} · by ${about.author} · ${about.size.join(" × ")}`;
   return about.name;
 }
 
-const par = (about) => (about?.kind === "pack" ? about.entry.par : about?.kind === "daily" ? about.par : null);
+const par = (about) => (about?.kind === "pack" ? about.entry.par : about?.kind === "daily" || about?.kind === "gallery" ? about.par : null);
 
 // A new game of the level `about`.
 export function show(about) {

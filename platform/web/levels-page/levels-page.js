@@ -21,14 +21,6 @@ function picture(game, number, bytes) {
   return canvas;
 }
 
-function mark(record, par) {
-  if (!record) return "not solved yet";
-  const marks = [`solved in ${record.fewestKeys} keys`];
-  if (record.fewestKeys <= par) marks.push("★ par");
-  if (record.withoutHints) marks.push("✓ no hints");
-  return marks.join(" · ");
-}
-
 function item(game, number, count, entry, bytes, won) {
   const li = document.createElement("li");
   const link = document.createElement("a");
@@ -45,7 +37,7 @@ function item(game, number, count, entry, bytes, won) {
   const record = document.createElement("span");
   record.className = "mark";
   record.dataset.level = Progress.levelKey(bytes);
-  record.textContent = mark(won, entry.par);
+  record.textContent = Progress.markText(won, entry.par);
   words.append(name, figures, record);
   link.append(words);
   li.append(link);
@@ -81,7 +73,7 @@ $("forget").addEventListener("click", () => forgetBox.showModal());
 forgetBox.addEventListener("close", async () => {
   if (forgetBox.returnValue !== "forget") return;
   $("forget-status").textContent = (await Progress.forget()) ? "Your progress is forgotten." : "This browser keeps no progress to forget.";
-  for (const shown of document.querySelectorAll(".mark")) shown.textContent = mark(null);
+  for (const shown of document.querySelectorAll(".mark")) shown.textContent = Progress.markText(null);
 });
 
 // The game's window is not shown here: the game only paints the pictures.

@@ -1,6 +1,7 @@
 // The pages' fragment: "#level=" and a level file's bytes in base64url (RFC 4648, section 5, without
 // padding), optionally followed by "&name=" and the file's name, percent-encoded; or "#pack=N", a
-// level of the site's pack; or "#daily" and "#daily=YYYY-MM-DD", a day's level.
+// level of the site's pack; or "#daily" and "#daily=YYYY-MM-DD", a day's level; or "#gallery=ID", a
+// level of the gallery.
 import * as LevelName from "./level-name.js";
 
 const alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -36,6 +37,12 @@ export function decode(text) {
   return bytes;
 }
 
+// The bytes of a level's base64url text from elsewhere (the gallery's answers), or null when it is
+// not base64url or would hold more than `maxBytes`: judged by its length before any of it is decoded.
+export function decodeUpTo(text, maxBytes) {
+  return typeof text === "string" && text.length <= Math.ceil((maxBytes * 4) / 3) ? decode(text) : null;
+}
+
 // A fragment's fields. A field name written with escapes ("%6Cevel") is the same field; "+" (which
 // URLSearchParams reads as a space, and which base64url does not have) stays a fault in the level.
 const fieldsOf = (hash) => new URLSearchParams(String(hash).replace(/^#/, ""));
@@ -45,11 +52,13 @@ const fieldsOf = (hash) => new URLSearchParams(String(hash).replace(/^#/, ""));
 //     either its bytes or (bytes null) the fault that keeps them from being read;
 //   {kind: "pack", number, fault}: level `number` (from 1) of the site's pack;
 //   {kind: "daily", date, fault}: the daily level of `date` (YYYY-MM-DD), today's (UTC) when the
-//     fragment gives none.
+//     fragment gives none;
+//   {kind: "gallery", id, fault}: the gallery's level `id`.
 export function parse(hash) {
   const fields = fieldsOf(hash);
   if (fields.has("pack")) return parsePack(fields.get("pack"));
   if (fields.has("daily")) return parseDaily(fields.get("daily"));
+  if (fields.has("gallery")) return parseGallery(fields.get("gallery"));
   if (!fields.has("level")) return null;
   const name = LevelName.inert(fields.get("name"), "the link");
   const text = fields.get("level");
@@ -64,6 +73,15 @@ function parsePack(text) {
   const number = /^[1-9][0-9]{0,5}$/.test(text) ? Number(text) : null;
   return { kind: "pack", number, fault: number ? null : "names no level of the pack: pack= takes a level's number, from 1" };
 }
+
+// The gallery's ids are short words of letters and digits; anything else is no id, and is never sent.
+function parseGallery(text) {
+  const id = /^[A-Za-z0-9_-]{1,64}$/.test(text) ? text : null;
+  return { kind: "gallery", id, fault: id ? null : "names no level of the gallery: gallery= takes a level's id" };
+}
+
+// The game page's address of the gallery's level `id`.
+export const galleryLevelAddress = (id) => `index.html#gallery=${encodeURIComponent(id)}`;
 
 const today = () => new Date().toISOString().slice(0, 10);
 

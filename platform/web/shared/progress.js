@@ -32,6 +32,15 @@ const merged = (a, b) => (!a || !b ? a || b : {
   withoutHints: a.withoutHints || b.withoutHints,
 });
 
+// A level's mark in the player's words, for the pages that list levels; `par` is the level's.
+export function markText(record, par) {
+  if (!record) return "not solved yet";
+  const marks = [`solved in ${record.fewestKeys} keys`];
+  if (record.fewestKeys <= par) marks.push("★ par");
+  if (record.withoutHints) marks.push("✓ no hints");
+  return marks.join(" · ");
+}
+
 // The database, or null when the browser keeps nothing.
 function openDatabase() {
   return new Promise((resolve) => {

@@ -12,7 +12,7 @@ const packages = process.env.CORVEL_WEB_PACKAGES || path.resolve(__dirname, "../
 const { chromium } = require(require.resolve("playwright-core", { paths: [packages] }));
 
 const site = process.env.CORVEL_SITE;
-const levelTool = process.env.CORVEL_LEVEL_TOOL;
+const levelToolPath = process.env.CORVEL_LEVEL_TOOL;
 // What the game module says it knows (its board area, its cell size...), as the web build asked it.
 const factsFile = process.env.CORVEL_GAME_FACTS || path.resolve(__dirname, "../../../build/web/platform/web/game-facts.json");
 if (!fs.existsSync(factsFile)) throw new Error(`CORVEL_GAME_FACTS (${factsFile}) is missing: build the web preset first`);
@@ -203,12 +203,16 @@ async function closeBox(page, key = "Enter") {
 
 const boxOpen = (page) => page.evaluate(() => document.getElementById("message").open);
 
+function builtLevelTool() {
+  if (!levelToolPath || !fs.existsSync(levelToolPath)) throw new Error(`CORVEL_LEVEL_TOOL (${levelToolPath}) is not built: build the dev preset first`);
+  return levelToolPath;
+}
+
 // corvel-level's picture of LEVEL after KEYS, as PNG bytes.
 function render(level, keys = "") {
-  if (!levelTool || !fs.existsSync(levelTool)) throw new Error(`CORVEL_LEVEL_TOOL (${levelTool}) is not built: build the dev preset first`);
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "corvel-render-"));
   const out = path.join(dir, "board.png");
-  execFileSync(levelTool, keys ? ["render", level, out, "--", keys] : ["render", level, out]);
+  execFileSync(builtLevelTool(), keys ? ["render", level, out, "--", keys] : ["render", level, out]);
   const png = fs.readFileSync(out);
   fs.rmSync(dir, { recursive: true, force: true });
   return png;
@@ -311,12 +315,32 @@ const refused = (why) => `The level cannot be loaded.\n\n${why}\n\nMend the file
 // A link has no file to mend: the player can only check it and follow it again.
 const refusedLink = (why) => `The level cannot be loaded.\n\n${why}\n\nCheck the link, then follow it again.`;
 
+// corvel-level's JSON answer to ARGS; the keys of its shortest win of a level file; the fewest waits
+// after which the Brugak has caught Corvel in it, or null when waiting never loses.
+const levelTool = (...args) => JSON.parse(execFileSync(builtLevelTool(), args, { encoding: "utf8" }));
+const solution = (file) => levelTool("solve", file, "--json").keys;
+function waitsToLose(file, { orNull = false } = {}) {
+  for (let waits = "f"; waits.length <= 40; waits += "f") if (levelTool("play", file, waits, "--json").status === "Caught") return waits;
+  if (orNull) return null;
+  throw new Error(`${file}: waiting never loses`);
+}
+
+// The site's level pack as its manifest lists it: every row but the bundled level's, in order, and
+// the file of level n (from 1).
+const packFolder = path.join(__dirname, "..", "..", "..", "levels");
+const packManifest = fs.readFileSync(path.join(packFolder, "manifest.tsv"), "utf8").split("\n")
+  .filter((line) => line && !line.startsWith("#") && !line.startsWith("file\t"))
+  .map((line) => line.split("\t"))
+  .filter(([file]) => !file.includes("/"))
+  .map(([file, width, height, , , , par, traps]) => ({ file, width: +width, height: +height, par: +par, traps: +traps }));
+const packLevel = (n) => path.join(packFolder, packManifest[n - 1].file);
+
 async function newGame(page) {
   await afterRepaint(page, () => chooseMenu(page, "File", "New Game"));
   await levelSettled(page);
 }
 
 module.exports = {
-  facts, bundled, fixture, refused, refusedLink, newGame, site, levels, startSession, lazyModule, openPage, watchFaults, launch, serve, copySite, press, typeKeys, afterRepaint, dropFile, readBox, closeBox, boxOpen,
+  facts, bundled, fixture, packManifest, packLevel, levelTool, solution, waitsToLose, refused, refusedLink, newGame, site, levels, startSession, lazyModule, openPage, watchFaults, launch, serve, copySite, press, typeKeys, afterRepaint, dropFile, readBox, closeBox, boxOpen,
   paintCount, waitForPaints, levelSettled, render, boardPixels, pngPixels, pictureDifference, scaledPicture, croppedPicture, boardDifference, chooseMenu,
 };

@@ -1,0 +1,208 @@
+// The gallery on the site, against the real corvel-server serving the built site beside its API:
+// levels two players published, listed newest first in pages, sorted, filtered by size, searched in
+// titles and authors, each opening on the game page; and the site with no gallery at its address.
+"use strict";
+
+const assert = require("node:assert/strict");
+const fs = require("node:fs");
+const { after, before, describe, test } = require("node:test");
+const h = require("./harness");
+const { startGalleryServer } = require("./gallery-server");
+
+const { packManifest, packLevel, solution } = h;
+// Levels a page of the gallery shows: a page and a bit are published.
+const pageSize = 12;
+const publishedCount = pageSize + 2;
+
+// Pack level n is published by Ada (odd n, "Warren n") or Bo (even n, "Burrow n").
+const authors = [{ name: "Ada Quill", title: "Warren" }, { name: "Bo Stone", title: "Burrow" }];
+const titleOf = (n) => `${authors[(n + 1) % 2].title} ${n}`;
+
+let root;
+let gallery;
+let browser;
+const published = [];  // {n, id, title, author, level}, in the order published
+const pageFaults = [];
+
+before(async () => {
+  root = h.copySite();
+  gallery = await startGalleryServer(root);
+  browser = await h.launch();
+  const players = await Promise.all(authors.map((a) => gallery.player(a.name)));
+  for (let n = 1; n <= publishedCount; ++n) {
+    const level = await gallery.publish(players[(n + 1) % 2], packLevel(n), titleOf(n));
+    published.push({ n, id: level.id, title: titleOf(n), author: authors[(n + 1) % 2].name, level });
+    // The newest first is the order of publishing to the millisecond: no two share one.
+    await new Promise((resolve) => setTimeout(resolve, 2));
+  }
+});
+after(async () => {
+  await browser?.close();
+  await gallery?.close();
+  if (root) fs.rmSync(root, { recursive: true, force: true });
+  if (pageFaults.length) throw new Error(`the pages refused or failed:\n${pageFaults.slice(0, 10).join("\n")}`);
+});
+
+const session = () => ({ browser, url: gallery.url, pageFaults });
+
+async function galleryPage(url = gallery.url, faults = session()) {
+  const context = await browser.newContext({ viewport: { width: 900, height: 900 } });
+  const page = await context.newPage();
+  page.setDefaultTimeout(20000);
+  h.watchFaults(faults, page);
+  await page.goto(url + "gallery.html");
+  await settled(page);
+  return page;
+}
+const settled = (page) => page.waitForSelector("#gallery[aria-busy=false]", { state: "attached" });
+
+// The titles the list shows, in order.
+const titles = (page) => page.locator("#gallery li strong").allTextContents();
+const newestFirst = () => published.map((p) => p.title).reverse();
+
+async function ask(page, { sort = "new", q = "", minSide = "", maxSide = "" } = {}) {
+  await page.selectOption("#sort", sort);
+  await page.fill("#search", q);
+  await page.fill("#min-side", String(minSide));
+  await page.fill("#max-side", String(maxSide));
+  await page.evaluate(() => document.getElementById("gallery").setAttribute("aria-busy", "true"));
+  await page.getByRole("button", { name: "Show" }).click();
+  await settled(page);
+}
+
+describe("the gallery's list", () => {
+  test("shows the newest levels first a page at a time, each with its start, figures and the author's name", async () => {
+    const page = await galleryPage();
+    assert.deepEqual(await titles(page), newestFirst().slice(0, pageSize));
+    assert.equal(await page.locator("#gallery-page-number").textContent(), "Page 1");
+    assert.equal(await page.locator("#previous-page").isDisabled(), true);
+    // Each level as the pack's manifest knows it, with the picture the game paints of its start.
+    const shown = await page.locator("#gallery li").evaluateAll((items) => items.map((li) => ({
+      href: li.querySelector("a").getAttribute("href"),
+      author: li.querySelector(".author").textContent,
+      figures: li.querySelector(".figures").textContent,
+      standing: li.querySelector(".standing").textContent,
+      mark: li.querySelector(".mark").textContent,
+      picture: li.querySelector("canvas") && [li.querySelector("canvas").width, li.querySelector("canvas").height],
+    })));
+    const cell = h.facts.cellSize;
+    assert.deepEqual(shown, published.slice().reverse().slice(0, pageSize).map((p) => {
+      const m = packManifest[p.n - 1];
+      return {
+        href: `index.html#gallery=${p.id}`,
+        author: `by ${p.author}`,
+        figures: `${m.width} × ${m.height} · par ${m.par} · ${m.traps} trap${m.traps === 1 ? "" : "s"} · lookahead ${p.level.lookahead}`,
+        standing: "0 plays, 0 wins · 0 likes, 0 dislikes · rating 1500",
+        mark: "not solved yet",
+        picture: [(m.width + 2) * cell + 1, (m.height + 2) * cell + 1],
+      };
+    }));
+    await page.getByRole("button", { name: "Next page" }).click();
+    await page.waitForFunction(() => document.getElementById("gallery-page-number").textContent === "Page 2");
+    assert.deepEqual(await titles(page), newestFirst().slice(pageSize));
+    assert.equal(await page.locator("#next-page").isDisabled(), true);
+    await page.getByRole("button", { name: "Previous page" }).click();
+    await page.waitForFunction(() => document.getElementById("gallery-page-number").textContent === "Page 1");
+    assert.deepEqual(await titles(page), newestFirst().slice(0, pageSize));
+    await page.context().close();
+  });
+
+  test("sorts by plays, likes and rating, filters by size and searches titles and authors", async () => {
+    const [player, another] = await Promise.all([gallery.player("Cy Reed"), gallery.player("Di Vale")]);
+    // Three levels of the first page: one played most (twice), one liked, one lost (where waiting
+    // loses: a loss is a play too, and a game the level won, which raises its rating above the rest).
+    const lost = published.slice(3).find((p) => h.waitsToLose(packLevel(p.n), { orNull: true }));
+    const [played, liked] = published.slice(3).filter((p) => p !== lost);
+    for (const who of [player, another]) await gallery.ok("POST", `levels/${played.id}/results`, { keys: solution(packLevel(played.n)) }, who.token);
+    await gallery.ok("PUT", `levels/${liked.id}/vote`, { vote: 1 }, player.token);
+    await gallery.ok("POST", `levels/${lost.id}/results`, { keys: h.waitsToLose(packLevel(lost.n)) }, player.token);
+    const page = await galleryPage();
+    const sideOf = (p) => packManifest[p.n - 1];
+    for (const [query, expected] of [
+      [{ sort: "plays" }, (shown) => shown[0] === played.title],
+      [{ sort: "likes" }, (shown) => shown[0] === liked.title],
+      [{ sort: "rating" }, (shown) => shown[0] === lost.title],
+      [{ q: "BURROW" }, (shown) => assert.deepEqual(shown, newestFirst().filter((t) => t.startsWith("Burrow"))) ?? true],
+      [{ q: "quill" }, (shown) => assert.deepEqual(shown, newestFirst().filter((t) => t.startsWith("Warren"))) ?? true],
+      [{ minSide: 4, maxSide: 4 }, (shown) => assert.deepEqual(shown, published.filter((p) => sideOf(p).width === 4 && sideOf(p).height === 4)
+        .map((p) => p.title).reverse()) ?? true],
+      [{ minSide: 7 }, (shown) => assert.deepEqual(shown, published.filter((p) => Math.min(sideOf(p).width, sideOf(p).height) >= 7)
+        .map((p) => p.title).reverse()) ?? true],
+    ]) {
+      await ask(page, query);
+      const shown = await titles(page);
+      assert.ok(expected(shown), `${JSON.stringify(query)}: ${shown.join(", ")}`);
+    }
+    await ask(page, { q: "no such level" });
+    assert.equal(await page.locator("#gallery-status").textContent(), "No level matches.");
+    await page.context().close();
+  });
+});
+
+describe("a gallery level on the game page", () => {
+  test("opens as index.html#gallery=ID, plays as published, and its win is marked in the gallery", async () => {
+    const chosen = published[publishedCount - 3];
+    const page = await galleryPage();
+    await page.locator("#gallery a", { hasText: chosen.title }).click();
+    await h.levelSettled(page);
+    assert.equal(new URL(page.url()).hash, `#gallery=${chosen.id}`);
+    const m = packManifest[chosen.n - 1];
+    assert.equal(await page.locator("#level-title").textContent(), `${chosen.title} · by ${chosen.author} · ${m.width} × ${m.height}`);
+    assert.equal(await h.boardDifference(page, packLevel(chosen.n)), null);
+    const keys = solution(packLevel(chosen.n));
+    await h.typeKeys(page, [...keys]);
+    await h.readBox(page);
+    await h.closeBox(page);
+    await page.waitForFunction(() => document.getElementById("result").textContent !== "");
+    assert.equal(await page.locator("#result").textContent(), `Escaped in ${keys.length} keys · par ${m.par}`);
+    await page.goto(gallery.url + "gallery.html");
+    await settled(page);
+    const mark = page.locator("#gallery li", { hasText: chosen.title }).locator(".mark");
+    assert.equal(await mark.textContent(), `solved in ${keys.length} keys · ★ par · ✓ no hints`);
+    await page.context().close();
+  });
+
+  test("an id the gallery does not have, or no id at all, gets the refused-level box and the game goes on", async () => {
+    const page = await h.openPage(session(), gallery.url);
+    await h.typeKeys(page, ["w"]);
+    for (const [fragment, why] of [
+      ["gallery=nosuchlevel", "Level nosuchlevel of the gallery: cannot be fetched: there is no level nosuchlevel"],
+      ["gallery=no%20such", "the link: names no level of the gallery: gallery= takes a level's id"],
+    ]) {
+      await page.evaluate((f) => (location.hash = f), fragment);
+      assert.equal((await h.readBox(page)).text, h.refusedLink(why));
+      await h.closeBox(page);
+      await h.levelSettled(page);
+      assert.equal(await h.boardDifference(page, h.bundled, "w"), null);
+    }
+    await page.context().close();
+  });
+});
+
+describe("the site with no gallery at its address", () => {
+  test("the gallery says so in a sentence, and the game plays on", async () => {
+    const plain = await h.startSession();
+    try {
+      const api = `${plain.url}api/v1/`;
+      const page = await galleryPage(plain.url, plain);
+      const status = page.locator("#gallery-status");
+      assert.equal(await status.textContent(), `There is no gallery at ${api}: it answered 404 Not Found, not the gallery's JSON. The levels and the game still play without it.`);
+      assert.equal(await page.locator("#gallery li").count(), 0);
+      // The host gone as well: the same page says the gallery cannot be reached.
+      plain.setReachable(false);
+      await ask(page, {});
+      assert.equal(await status.textContent(), `The gallery at ${api} cannot be reached: this browser is offline or the server is down. The levels and the game still play without it.`);
+      plain.setReachable(true);
+      await page.context().close();
+
+      const game = await h.openPage(plain, `${plain.url}#gallery=abc`);
+      assert.equal((await h.readBox(game)).text, h.refusedLink(`Level abc of the gallery: cannot be fetched: there is no gallery at ${api}: it answered 404 Not Found, not the gallery's JSON`));
+      await h.closeBox(game);
+      await h.levelSettled(game);
+      assert.equal(await h.boardDifference(game, h.bundled), null);
+      await game.context().close();
+    } finally {
+      await plain.close();
+    }
+  });
+});
