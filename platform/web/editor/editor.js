@@ -11,6 +11,7 @@ import * as LevelLink from "../shared/level-link.js";
 import * as LevelName from "../shared/level-name.js";
 import { fromLevelJson, maxSide } from "./editor-board.js";
 import { listenForGenerate } from "./editor-generate.js";
+import { listenForPublish } from "./editor-publish.js";
 import * as EditorHistory from "./editor-history.js";
 import { levelBytes, updateAddress } from "./editor-links.js";
 import { stopSolution } from "./editor-solution.js";
@@ -101,6 +102,7 @@ const faultText = (fault) => faults[fault];
 // ---- the pieces of the page ----
 listenForTools({ change, edited, showError });
 listenForGenerate({ ask, cancel: () => analyser.cancel(), faultText, showError, levelChanged, openLevel });
+listenForPublish(levelBytes);
 
 // After every change: the level drawn at once, its findings and verdict as soon as the worker
 // answers. Rapid changes (a key held down, a drag) are answered for the last of them.

@@ -9,6 +9,7 @@ import * as Progress from "../shared/progress.js";
 import { galleryClient, GalleryUnreachable } from "./gallery-api.js";
 import { galleryAddress, galleryBounds } from "./gallery-facts.js";
 import { levelItem } from "./gallery-list.js";
+import { forgetPlayer, keptPlayer } from "./gallery-player.js";
 
 const $ = (id) => document.getElementById(id);
 const list = $("gallery");
@@ -60,6 +61,22 @@ async function showPage(game) {
     if (asked === browsing.asked) list.setAttribute("aria-busy", "false");
   }
 }
+
+// Who this browser is in the gallery, and the way to forget it.
+function showPlayer() {
+  const player = keptPlayer();
+  $("gallery-you").hidden = !player;
+  $("gallery-you-name").textContent = player?.name ?? "";
+  $("gallery-you-name").href = player ? `player.html#player=${encodeURIComponent(player.player)}` : "player.html";
+}
+const forgetBox = $("forget-player-box");
+$("forget-player").addEventListener("click", () => forgetBox.showModal());
+forgetBox.addEventListener("close", () => {
+  if (forgetBox.returnValue !== "forget") return;
+  forgetPlayer();
+  showPlayer();
+});
+showPlayer();
 
 startGameModule().then((game) => {
   $("gallery-query").addEventListener("submit", (e) => {

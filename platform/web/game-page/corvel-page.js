@@ -13,7 +13,7 @@ import { gameKey, waitKey } from "./game-keys.js";
 import * as Levels from "./game-levels.js";
 import * as Score from "./game-result.js";
 import { listenForTouch } from "./game-touch.js";
-import { analysis, copyText, gameAnalysis, hints, playInfo, sayUnfetched } from "./later.js";
+import { analysis, copyText, gameAnalysis, hints, playInfo, sayUnfetched, sendWaitingResults } from "./later.js";
 import { MenuBar } from "./menu-bar.js";
 
 // The game starts loading first, so that its WebAssembly compiles while the page's pieces are
@@ -98,7 +98,9 @@ function type(ch) {
   const { game } = page;
   if (!game || page.ended || boxes.isOpen()) return;
   const before = position();
+  const turnsBefore = game.state.turns;
   game.key(ch);
+  if (game.state.turns > turnsBefore) Score.noteTurn(ch);
   if (!samePosition(before, position())) forgetHint();
   Score.noteTheEnd(game.state, Levels.currentLevel().bytes);
 }
@@ -188,3 +190,4 @@ const started = gameLoaded.then((game) => {
   return Levels.startLevels(game);
 });
 keepSiteOffline(started);
+started.then(sendWaitingResults);

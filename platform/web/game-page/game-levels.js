@@ -187,7 +187,7 @@ async function playGalleryLevel(id) {
   const name = `Level ${id} of the gallery`;
   let level;
   try {
-    level = await gallery.use((client) => client.level(id));
+    level = await gallery.use((play) => play.level(id));
   } catch (error) {
     refuse(name, `cannot be fetched: ${error.message}`, true);
     return false;

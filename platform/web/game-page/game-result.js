@@ -3,17 +3,22 @@
 // the page says waits for play-info.js, fetched for the first level that is not the site's own:
 // until then there is nothing shown to change.
 import { facts } from "../shared/game-facts.js";
-import { playInfo, progress, sayUnfetched } from "./later.js";
+import { gallery, playInfo, progress, sayUnfetched } from "./later.js";
 
 // Pack, daily and gallery levels are the ones whose wins the levels and gallery pages show.
 const keepsProgress = (about) => about?.kind === "pack" || about?.kind === "daily" || about?.kind === "gallery";
 
-const score = { about: null, scored: false, hintsUsed: false, toShow: null };
+// The games the gallery takes results of: its own levels and the day's.
+const galleryTarget = (about) => (about?.kind === "gallery" ? { level: about.id } : about?.kind === "daily" ? { day: about.date } : null);
+
+// `line`: the keys of the game's turns so far, which the gallery plays again to prove a result.
+const score = { about: null, scored: false, hintsUsed: false, toShow: null, line: "" };
 
 // A new game of the level `about` (what the page says of it, null for the site's own level).
 // Resolves once the page shows it.
 export function scoreNewGame(about) {
-  Object.assign(score, { about, scored: false, hintsUsed: false, toShow: null });
+  Object.assign(score, { about, scored: false, hintsUsed: false, toShow: null, line: "" });
+  gallery.now?.cleared();
   if (keepsProgress(about)) progress.use(() => {}).catch(sayUnfetched);
   if (about || playInfo.now) return playInfo.use((info) => info.show(about)).catch(sayUnfetched);
   return null;
@@ -23,13 +28,18 @@ export function noteHintUsed() {
   score.hintsUsed = true;
 }
 
+// A key `ch` (a code point) that made a turn.
+export function noteTurn(ch) {
+  if (!score.scored) score.line += String.fromCodePoint(ch);
+}
+
 // After every key: the game's state (game-module.js) and the level's bytes.
 export function noteTheEnd({ status, turns }, bytes) {
   if (score.scored || status === facts.statuses.playing) return;
   score.scored = true;
   const escaped = status === facts.statuses.escaped;
   const { hintsUsed } = score;
-  const result = { escaped, keys: turns, hintsUsed };
+  const result = { escaped, keys: turns, hintsUsed, line: score.line };
   score.toShow = escaped && keepsProgress(score.about)
     ? progress.use(async (kept) => ({ ...result, stored: await kept.recordWin(bytes, turns, hintsUsed) })).catch(() => ({ ...result, stored: false }))
     : Promise.resolve(result);
@@ -39,5 +49,13 @@ export function noteTheEnd({ status, turns }, bytes) {
 export function showResultOnceBoxClosed() {
   const { about, toShow } = score;
   score.toShow = null;
-  if (toShow) toShow.then((result) => playInfo.use((info) => info.showResult(about, result, facts.windowTitle))).catch(sayUnfetched);
+  if (!toShow) return;
+  const shown = toShow.then((result) => playInfo.use((info) => info.showResult(about, result, facts.windowTitle)).then(() => result));
+  const target = galleryTarget(about);
+  if (target) {
+    shown.then((result) => gallery.use((play) => play.finished(target, { keys: result.line, hintsUsed: result.hintsUsed },
+      (rank) => playInfo.now?.noteRank(rank)))).catch(sayUnfetched);
+  } else {
+    shown.catch(sayUnfetched);
+  }
 }

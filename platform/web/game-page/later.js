@@ -2,7 +2,7 @@
 // at its first `use`, and `now` holds it once it is here. A module fetched later imports nothing of
 // the page's own: what it needs is handed to it (here, or by the code that uses it), since shared
 // code would become a file of its own fetched before the first paint.
-import { galleryAddress } from "../gallery/gallery-facts.js";
+import { galleryAddress, galleryBounds, galleryOutboxKey } from "../gallery/gallery-facts.js";
 import * as LevelFile from "../shared/level-file.js";
 
 // A piece the page could not fetch: the site out of reach, or moved on to a newer version that no
@@ -51,4 +51,21 @@ export const gameAnalysis = () => analysis.use((client) => client).catch((error)
   const unreachable = { error: sentence(error.message) };
   return { hint: async () => unreachable, daily: async () => unreachable, isLatestHint: () => true };
 });
-export const gallery = later(() => import("../gallery/gallery-api.js").then((m) => m.galleryClient(galleryAddress)), "reads the gallery");
+export const gallery = later(() => import("../gallery/gallery-play.js")
+  .then((m) => m.galleryPlay(galleryAddress, galleryBounds, galleryOutboxKey)), "reads the gallery and sends results to it");
+
+// Games finished while the gallery could not be reached are sent as the page starts and whenever
+// the network returns; the gallery's part of the page is fetched only when one is waiting.
+export function sendWaitingResults() {
+  const send = () => {
+    let waiting = false;
+    try {
+      waiting = localStorage.getItem(galleryOutboxKey) !== null;
+    } catch {
+      // A browser that keeps nothing has nothing waiting.
+    }
+    if (waiting) gallery.use((play) => play.sendWaiting()).catch(() => {});
+  };
+  addEventListener("online", send);
+  send();
+}

@@ -52,6 +52,11 @@ export function showResult(about, result, site) {
   }
 }
 
+// The gallery ranked the day's win: the shared result says the rank too.
+export function noteRank(rank) {
+  if (shared && !shared.ranked) Object.assign(shared, { text: `${shared.text} · rank ${rank}`, ranked: true });
+}
+
 function showNextLevel(about) {
   const next = $("next-level");
   const last = about.number >= about.count;

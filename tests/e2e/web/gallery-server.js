@@ -3,8 +3,9 @@
 // asked over HTTP as the site's pages ask it.
 "use strict";
 
-const { spawn } = require("node:child_process");
+const { execFileSync, spawn } = require("node:child_process");
 const fs = require("node:fs");
+const http = require("node:http");
 const os = require("node:os");
 const path = require("node:path");
 const readline = require("node:readline");
@@ -32,11 +33,20 @@ async function startGalleryServer(site, options = []) {
     });
   });
 
-  // One call of the API: {status, body}.
-  async function call(method, route, body, token) {
+  // One call of the API: {status, body}. Each on a connection of its own: a kept-alive one may be
+  // closed by the server's idle timeout just as the next call takes it.
+  function call(method, route, body, token) {
     const headers = { "content-type": "application/json", ...(token ? { authorization: `Bearer ${token}` } : {}) };
-    const response = await fetch(new URL("api/v1/" + route, url), { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
-    return { status: response.status, body: await response.json() };
+    return new Promise((resolve, reject) => {
+      const request = http.request(new URL("api/v1/" + route, url), { method, headers, agent: false }, (response) => {
+        let text = "";
+        response.setEncoding("utf8");
+        response.on("data", (chunk) => (text += chunk));
+        response.on("end", () => resolve({ status: response.statusCode, body: JSON.parse(text) }));
+      });
+      request.on("error", reject);
+      request.end(body === undefined ? undefined : JSON.stringify(body));
+    });
   }
   // The answer of a call that must succeed.
   async function ok(method, route, body, token) {
@@ -53,6 +63,8 @@ async function startGalleryServer(site, options = []) {
     player: (name) => ok("POST", "players", { name }),
     // The level file `file` published by `player` under `title`: the API's level.
     publish: (player, file, title) => ok("POST", "levels", { level: fs.readFileSync(file).toString("base64url"), title }, player.token),
+    // corvel-server admin's answer to ARGS on this server's database.
+    admin: (...args) => execFileSync(serverProgram, ["admin", "--db", path.join(folder, "gallery.sqlite"), ...args], { encoding: "utf8" }),
     get log() { return log; },
     async close() {
       child.kill("SIGTERM");

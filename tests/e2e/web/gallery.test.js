@@ -5,6 +5,7 @@
 
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
+const path = require("node:path");
 const { after, before, describe, test } = require("node:test");
 const h = require("./harness");
 const { startGalleryServer } = require("./gallery-server");
@@ -204,5 +205,178 @@ describe("the site with no gallery at its address", () => {
     } finally {
       await plain.close();
     }
+  });
+});
+
+// Plays `keys` on the game page to the game's end, closes its box and waits for what the page says.
+async function playToTheEnd(page, keys) {
+  await h.typeKeys(page, [...keys]);
+  await h.readBox(page);
+  await h.closeBox(page);
+  await page.waitForFunction(() => document.getElementById("result").textContent !== "");
+}
+// What the gallery said of the game, once it has said more than that it is sending.
+async function gallerySaid(page, pattern) {
+  await page.waitForFunction((source) => new RegExp(source).test(document.getElementById("gallery-said").textContent), pattern.source);
+  return page.locator("#gallery-said").textContent();
+}
+const leaderboard = (page) => page.locator(".leaderboard tbody tr").evaluateAll((rows) => rows.map((r) => [...r.cells].map((c) => c.textContent)));
+async function gamePage(context, id) {
+  const page = await context.newPage();
+  page.setDefaultTimeout(20000);
+  h.watchFaults(session(), page);
+  await page.goto(`${gallery.url}index.html#gallery=${id}`);
+  await h.levelSettled(page);
+  return page;
+}
+async function sendName(page, name) {
+  await page.getByLabel("Your name in the gallery").fill(name);
+  await page.getByRole("button", { name: "Send my result" }).click();
+}
+// A level of the pack that no test published before, where waiting loses, published now by a
+// player of the test's own.
+let lastPublished = publishedCount + 1;
+async function freshLevel(title) {
+  let n = lastPublished + 1;
+  while (!h.waitsToLose(packLevel(n), { orNull: true })) ++n;
+  lastPublished = n;
+  const publisher = await gallery.player(`Publisher ${n}`);
+  return { n, file: packLevel(n), ...(await gallery.publish(publisher, packLevel(n), title)) };
+}
+const levelNow = (id) => gallery.ok("GET", `levels/${id}`);
+
+describe("publishing from the editor", () => {
+  test("a winnable level is published with its gallery link; one that cannot be won is refused in the checker's words", async () => {
+    const context = await browser.newContext({ viewport: { width: 900, height: 900 } });
+    const page = await context.newPage();
+    h.watchFaults(session(), page);
+    const file = packLevel(publishedCount + 1);
+    const link = (bytes, name) => `${gallery.url}editor.html#level=${bytes.toString("base64url")}&name=${encodeURIComponent(name)}`;
+    await page.goto(link(fs.readFileSync(file), "mine.dat"));
+    await page.waitForSelector("#verdict[aria-busy=false]", { state: "attached" });
+    await page.getByRole("button", { name: "Publish…" }).click();
+    await page.getByLabel("Your player name").fill("Gil Hart");
+    await page.getByLabel("Title").fill("  Editor's warren ");
+    await page.getByRole("button", { name: "Publish", exact: true }).click();
+    const status = page.locator("#publish-status");
+    await page.waitForFunction(() => document.getElementById("publish-status").textContent.includes("gallery,"));
+    const [found] = (await gallery.ok("GET", "levels?q=editor%27s")).levels;
+    assert.equal(await status.textContent(), `“Editor's warren” is in the gallery, par ${packManifest[publishedCount].par}: ${gallery.url}index.html#gallery=${found.id}`);
+    assert.equal(found.authorName, "Gil Hart");
+
+    // The player is known now: only the title is asked.
+    const walled = h.fixture("walled-in.dat");
+    await page.goto(link(fs.readFileSync(walled), "walled.dat"));
+    await page.waitForSelector("#verdict[aria-busy=false]", { state: "attached" });
+    await page.getByRole("button", { name: "Publish…" }).click();
+    assert.equal(await page.getByLabel("Your player name").isVisible(), false);
+    await page.getByLabel("Title").fill("Walled");
+    await page.getByRole("button", { name: "Publish", exact: true }).click();
+    await page.waitForFunction(() => document.getElementById("publish-status").textContent.startsWith("The gallery refused"));
+    const refusal = await gallery.call("POST", "levels", { level: fs.readFileSync(walled).toString("base64url"), title: "Walled" },
+      (await gallery.player("Checker")).token);
+    assert.equal(refusal.status, 422);
+    assert.equal(await status.textContent(), `The gallery refused the level: ${refusal.body.error}.`);
+    await context.close();
+  });
+});
+
+describe("results at a game's end", () => {
+  test("a win ranks first at par, a second player's longer win second; a loss is recorded; like and report", async () => {
+    const level = await freshLevel("Race");
+    const par = packManifest[level.n - 1].par;
+    const first = await browser.newContext();
+    const hal = await gamePage(first, level.id);
+    await playToTheEnd(hal, h.solution(level.file));
+    await sendName(hal, "Hal Moss");
+    assert.match(await gallerySaid(hal, /^Rank/), new RegExp(`^Rank 1 in the gallery · ${par} keys · par ${par} · your rating [0-9]+$`));
+    assert.deepEqual(await leaderboard(hal), [["1", "Hal Moss (you)", String(par)]]);
+    await first.close();
+
+    const second = await browser.newContext();
+    const ivy = await gamePage(second, level.id);
+    await playToTheEnd(ivy, h.longerWin(level.file));
+    await sendName(ivy, "Ivy Lund");
+    assert.match(await gallerySaid(ivy, /^Rank/), new RegExp(`^Rank 2 in the gallery · ${par + 1} keys · par ${par} · your rating [0-9]+$`));
+    assert.deepEqual(await leaderboard(ivy), [["1", "Hal Moss", String(par)], ["2", "Ivy Lund (you)", String(par + 1)]]);
+
+    await ivy.getByRole("button", { name: "Like", exact: true }).click();
+    await ivy.getByText("You like this level.").waitFor();
+    await ivy.getByRole("button", { name: "Report…" }).click();
+    await ivy.getByLabel("Why should a moderator look at this level?").fill("Its title promises a race");
+    await ivy.getByRole("button", { name: "Send report" }).click();
+    await ivy.getByText("Thank you: a moderator will look at this level.").waitFor();
+
+    await h.newGame(ivy);
+    const waits = h.waitsToLose(level.file);
+    await playToTheEnd(ivy, waits);
+    assert.match(await gallerySaid(ivy, /^A loss/), new RegExp(`^A loss after ${waits.length} keys? is recorded · your rating [0-9]+$`));
+    const now = await levelNow(level.id);
+    assert.deepEqual([now.plays, now.wins, now.likes], [3, 2, 1]);
+    assert.match(gallery.admin("reported"), /Its title promises a race/);
+    await second.close();
+  });
+
+  test("the day's level gets the day's leaderboard, and the shared result its rank", async () => {
+    const day = new Date().toISOString().slice(0, 10);
+    const file = path.join(root, `daily-${day}.dat`);
+    fs.writeFileSync(file, Buffer.from((await gallery.ok("GET", `daily/${day}`)).level, "base64url"));
+    const keys = h.solution(file);
+    const context = await browser.newContext({ permissions: ["clipboard-read", "clipboard-write"] });
+    const page = await context.newPage();
+    h.watchFaults(session(), page);
+    await page.goto(`${gallery.url}index.html#daily=${day}`);
+    await page.waitForFunction((d) => document.getElementById("level-title").textContent.includes(d), day);
+    await h.levelSettled(page);
+    await playToTheEnd(page, keys);
+    await sendName(page, "Kim Day");
+    assert.match(await gallerySaid(page, /^Rank/), new RegExp(`^Rank 1 in the gallery · ${keys.length} keys · par ${keys.length} · your rating [0-9]+$`));
+    assert.deepEqual(await leaderboard(page), [["1", "Kim Day (you)", String(keys.length)]]);
+    assert.deepEqual((await gallery.ok("GET", `daily/${day}/leaderboard`)).entries.map((e) => [e.rank, e.name, e.keys]), [[1, "Kim Day", keys.length]]);
+    await page.getByRole("button", { name: "Share result" }).click();
+    await page.waitForFunction(() => /^(Result copied|Copy this result):$/.test(document.getElementById("status-text").textContent));
+    assert.match(await page.evaluate(() => navigator.clipboard.readText()), new RegExp(` · no hints · rank 1 ${gallery.url}index.html#daily=${day}$`));
+    await context.close();
+  });
+
+  test("a result finished offline is kept, sent once the network returns, and a lost answer is not counted twice", async () => {
+    const level = await freshLevel("Offline");
+    const context = await browser.newContext();
+    const page = await gamePage(context, level.id);
+    const waits = h.waitsToLose(level.file);
+    await playToTheEnd(page, waits);
+    await sendName(page, "Jo Park");
+    await gallerySaid(page, /^A loss/);
+
+    await context.setOffline(true);
+    await h.newGame(page);
+    await playToTheEnd(page, h.solution(level.file));
+    assert.match(await gallerySaid(page, /kept/), /^Your result is kept in this browser and goes to the gallery once it can be reached/);
+    assert.equal((await levelNow(level.id)).plays, 1);
+    await context.setOffline(false);
+    assert.match(await gallerySaid(page, /^Rank/), /^Rank 1 in the gallery/);
+    assert.deepEqual([(await levelNow(level.id)).plays, (await levelNow(level.id)).wins], [2, 1]);
+
+    // The server takes the next result, but its answer never reaches the page: it is kept, and sent
+    // again under the same key when the network is back, and the server counts it once.
+    const results = `${gallery.url}api/v1/levels/${level.id}/results`;
+    await page.route(results, async (route) => {
+      await route.fetch();
+      await route.abort("connectionreset");
+    });
+    await h.newGame(page);
+    await playToTheEnd(page, h.solution(level.file));
+    await gallerySaid(page, /kept/);
+    assert.equal((await levelNow(level.id)).plays, 3);
+    await page.unroute(results);
+    await page.evaluate(() => dispatchEvent(new Event("online")));
+    await gallerySaid(page, /^Rank/);
+    assert.equal((await levelNow(level.id)).plays, 3);
+    // Nothing waits any more: a new visit sends nothing.
+    await page.reload();
+    await h.levelSettled(page);
+    assert.equal(await page.evaluate(() => localStorage.getItem("corvel-gallery-outbox")), null);
+    assert.equal((await levelNow(level.id)).plays, 3);
+    await context.close();
   });
 });

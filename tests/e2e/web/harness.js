@@ -324,6 +324,40 @@ function waitsToLose(file, { orNull = false } = {}) {
   if (orNull) return null;
   throw new Error(`${file}: waiting never loses`);
 }
+// Corvel's fewest moves from `from` ([x, y]) to the exit of the level file `file`, through sides open
+// in the cells he leaves (a side off the board only onto the exit), the Brugak ignored; -1 for none.
+// Read from the file as the game's level format has it: size, Corvel, the Brugak, the exit, then a
+// code a cell, row by row, whose bits 1, 2, 4 and 8 open up, down, left and right.
+function stepsToExit(file, from) {
+  const numbers = fs.readFileSync(file, "latin1").split(/\r?\n/).filter((l) => l.trim() !== "").map((l) => l.trim().split(/\s+/).map(Number));
+  const [[width, height], , , [exitX, exitY]] = numbers;
+  const cells = numbers.slice(4, 4 + width * height).map(([code]) => (code >= 1 && code <= 15 ? code : 0));
+  const sides = [[1, 0, -1], [2, 0, 1], [4, -1, 0], [8, 1, 0]];
+  const seen = new Map([[from.join(), 0]]);
+  for (const queue = [from]; queue.length;) {
+    const [x, y] = queue.shift();
+    const steps = seen.get(`${x},${y}`);
+    if (x === exitX && y === exitY) return steps;
+    for (const [bit, dx, dy] of sides) {
+      const [nx, ny] = [x + dx, y + dy];
+      const onBoard = nx >= 0 && ny >= 0 && nx < width && ny < height;
+      if (!(cells[y * width + x] & bit) || (!onBoard && (nx !== exitX || ny !== exitY)) || seen.has(`${nx},${ny}`)) continue;
+      seen.set(`${nx},${ny}`, steps + 1);
+      queue.push([nx, ny]);
+    }
+  }
+  return -1;
+}
+
+// A win of `file` one key longer than its shortest: a wait put in where it loses nothing.
+function longerWin(file) {
+  const win = solution(file);
+  for (let at = 0; at <= win.length; ++at) {
+    const keys = win.slice(0, at) + "f" + win.slice(at);
+    if (levelTool("play", file, keys, "--json").status === "Escaped") return keys;
+  }
+  throw new Error(`${file}: no wait keeps its win`);
+}
 
 // The site's level pack as its manifest lists it: every row but the bundled level's, in order, and
 // the file of level n (from 1).
@@ -341,6 +375,6 @@ async function newGame(page) {
 }
 
 module.exports = {
-  facts, bundled, fixture, packManifest, packLevel, levelTool, solution, waitsToLose, refused, refusedLink, newGame, site, levels, startSession, lazyModule, openPage, watchFaults, launch, serve, copySite, press, typeKeys, afterRepaint, dropFile, readBox, closeBox, boxOpen,
+  facts, bundled, fixture, packManifest, packLevel, levelTool, solution, waitsToLose, longerWin, stepsToExit, refused, refusedLink, newGame, site, levels, startSession, lazyModule, openPage, watchFaults, launch, serve, copySite, press, typeKeys, afterRepaint, dropFile, readBox, closeBox, boxOpen,
   paintCount, waitForPaints, levelSettled, render, boardPixels, pngPixels, pictureDifference, scaledPicture, croppedPicture, boardDifference, chooseMenu,
 };

@@ -10,7 +10,7 @@ const { after, before, describe, test } = require("node:test");
 const h = require("./harness");
 
 const { packManifest: manifest, packLevel } = h;
-const { levelTool: tool, solution, waitsToLose } = h;
+const { levelTool: tool, solution, waitsToLose, longerWin } = h;
 
 let session;
 before(async () => {
@@ -195,15 +195,6 @@ describe("a box and the address", () => {
   });
 });
 
-// A win of `file` one key longer than its shortest: a wait put in where it loses nothing.
-function longerWin(file) {
-  const win = solution(file);
-  for (let at = 0; at <= win.length; ++at) {
-    const keys = win.slice(0, at) + "f" + win.slice(at);
-    if (tool("play", file, keys, "--json").status === "Escaped") return keys;
-  }
-  throw new Error(`${file}: no wait keeps its win`);
-}
 
 // Makes `page` read its local storage as it is now from here on, as a tab in another process may
 // read it before another tab's write has reached it; what it writes is written.
