@@ -21,7 +21,7 @@ function importedBy(entry, found = new Set()) {
   return found;
 }
 
-for (const page of ["index.html", "editor.html", "levels.html", "gallery.html"]) {
+for (const page of ["index.html", "editor.html", "levels.html", "gallery.html", "player.html"]) {
   test(`${page} preloads exactly the files its bundled entry imports`, { skip: !process.env.CORVEL_SITE && !fs.existsSync(site) && "no built site" }, () => {
     const html = fs.readFileSync(path.join(site, page), "utf8");
     const entries = [...html.matchAll(/<script type="module" src="([^"]+)"><\/script>/g)].map((m) => m[1]);

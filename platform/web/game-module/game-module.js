@@ -15,13 +15,16 @@ export async function startGameModule(page = noWindow, options = {}) {
   return new GameModule(await createCorvel({ corvelPage: page, ...options }));
 }
 
-// struct PageState { int32_t status, turns, heroX, heroY, brugakX, brugakY, exitX, exitY; const char* words; }
-// as {status, turns, hero: {x, y}, brugak: {x, y}, exit: {x, y}, words}.
+// struct PageState { int32_t status, turns, heroX, heroY, brugakX, brugakY, exitX, exitY, exitSteps; const char* words; }
+// as {status, turns, hero: {x, y}, brugak: {x, y}, exit: {x, y}, exitSteps, words}.
 function stateAt(module, address) {
   const word = module.HEAP32;
   const at = address >> 2;
   const cell = (i) => ({ x: word[at + i], y: word[at + i + 1] });
-  return { status: word[at], turns: word[at + 1], hero: cell(2), brugak: cell(4), exit: cell(6), words: module.UTF8ToString(word[at + 8] >>> 0) };
+  return {
+    status: word[at], turns: word[at + 1], hero: cell(2), brugak: cell(4), exit: cell(6), exitSteps: word[at + 8],
+    words: module.UTF8ToString(word[at + 9] >>> 0),
+  };
 }
 
 // struct PagePicture { const uint8_t* pixels; int32_t width, height; } as an ImageData over the

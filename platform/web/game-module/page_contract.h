@@ -19,10 +19,15 @@ struct PageState {
     std::int32_t status;  // GameStatus; Playing while no level is loaded
     std::int32_t turns;   // turnsPlayed
     std::int32_t heroX, heroY, brugakX, brugakY, exitX, exitY;
-    const char* words;  // the board in words, NUL-terminated UTF-8
+    std::int32_t exitSteps;  // Corvel's fewest moves to the exit through open sides; -1 for none or not measured
+    const char* words;       // the board in words, NUL-terminated UTF-8
 };
 // The page reads the record word by word: WebAssembly's addresses are 32 bits.
-static_assert(sizeof(PageState) == 9 * sizeof(std::int32_t), "a page state is nine 32-bit words");
+static_assert(sizeof(PageState) == 10 * sizeof(std::int32_t), "a page state is ten 32-bit words");
+
+// The exit's distance is measured for boards of up to this many cells (a 1024 x 1024 maze, 4 MB of
+// distances, measured once a game); a larger board says no distance rather than hold more.
+inline constexpr std::int64_t kLargestMeasuredBoard = std::int64_t{1024} * 1024;
 
 // A picture painted for the page: width by height pixels of four bytes (red, green, blue, alpha),
 // rows from the top, as ImageData takes them.

@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "analysis/exit_distance.h"
 #include "platform/raster/raster_canvas.h"
 #include "platform/web/game-module/page_contract.h"
 #include "shell/board_painter.h"
@@ -52,8 +54,28 @@ LevelSource levelSource(int fromLink) { return fromLink ? LevelSource::Link : Le
 
 std::string_view bytesAt(const char* data, int length) { return {data, static_cast<std::size_t>(std::max(length, 0))}; }
 
-// 1 when the shell took the level, as the page reads a yes.
-int acceptedAsInt(bool accepted) { return accepted ? 1 : 0; }
+// Every cell's distance to the exit, measured once a game: the maze does not change while it is played.
+struct ExitDistances {
+    std::vector<std::int32_t> steps;
+    bool measured = false;
+};
+ExitDistances exitDistances;
+
+// Corvel's fewest moves to the exit through open sides, the Brugak ignored; -1 when none lead there,
+// no level is loaded, or the board is too large to measure.
+std::int32_t exitSteps() {
+    if (!levelLoaded || !theMaze.contains(theMaze.heroPos) ||
+        std::int64_t{theMaze.size.x} * theMaze.size.y > kLargestMeasuredBoard)
+        return -1;
+    if (!exitDistances.measured) exitDistances = {heroStepsToExit(theMaze), true};
+    return exitDistances.steps[static_cast<std::size_t>(theMaze.cellIndex(theMaze.heroPos.x, theMaze.heroPos.y))];
+}
+
+// 1 when the shell took the level, as the page reads a yes; a new level is measured afresh.
+int acceptedAsInt(bool accepted) {
+    if (accepted) exitDistances = {};
+    return accepted ? 1 : 0;
+}
 
 }  // namespace
 
@@ -65,7 +87,7 @@ EMSCRIPTEN_KEEPALIVE const PageState* corvel_state() {
     static PageState state;
     words = boardInWords();
     state = {levelLoaded ? gameStatus : Playing, turnsPlayed, theMaze.heroPos.x, theMaze.heroPos.y,
-             theMaze.monsterPos.x, theMaze.monsterPos.y, theMaze.exitPos.x, theMaze.exitPos.y, words.c_str()};
+             theMaze.monsterPos.x, theMaze.monsterPos.y, theMaze.exitPos.x, theMaze.exitPos.y, exitSteps(), words.c_str()};
     return &state;
 }
 

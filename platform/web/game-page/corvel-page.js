@@ -9,7 +9,7 @@ import * as LevelLink from "../shared/level-link.js";
 import * as LevelName from "../shared/level-name.js";
 import * as Board from "./game-board.js";
 import { createMessageBoxes } from "./game-boxes.js";
-import { gameKey, waitKey } from "./game-keys.js";
+import { gameKey, repeatWordsKey, waitKey } from "./game-keys.js";
 import * as Levels from "./game-levels.js";
 import * as Score from "./game-result.js";
 import { listenForTouch } from "./game-touch.js";
@@ -28,6 +28,8 @@ const canvas = $("board");
 const page = { game: null, ended: false, afterBox: null };
 
 Board.showBoard(canvas, $("board-words"));
+canvas.setAttribute("aria-label", `${canvas.getAttribute("aria-label")} ${repeatWordsKey} says where things stand again.`);
+canvas.setAttribute("aria-keyshortcuts", repeatWordsKey);
 // The position changed or a game started: no hint asked for so far is wanted any more.
 function forgetHint() {
   analysis.now?.forgetHint();
@@ -111,6 +113,7 @@ document.addEventListener("keydown", (e) => {
   if (!meant) return;
   e.preventDefault();
   if (meant.menu) menus.activate();
+  if (meant.repeatWords) Board.repeatWords();
   if (meant.character !== undefined) type(meant.character);
 });
 listenForTouch(canvas, { type, hero: () => page.game?.state.hero });

@@ -2,7 +2,24 @@
 // the largest whole scale at which it, the menu bar and the controls fit the screen; and the board in
 // words for screen readers. Every paint answers a change: the game asks, and the board is painted
 // once before the next task.
+import { facts } from "../shared/game-facts.js";
+
 const board = { canvas: null, context: null, words: null, game: null, repaintPending: false, ended: false, painted: false };
+
+// What the live region says after each turn: the board in words and, while the game goes on, how far
+// the exit is through open sides.
+function spoken({ words, exitSteps, status }) {
+  if (status !== facts.statuses.playing || exitSteps < 0) return words;
+  return `${words} The exit is ${exitSteps} step${exitSteps === 1 ? "" : "s"} away through open sides.`;
+}
+
+// The board in words once more, on the player's asking: the same words are set again with a
+// no-break space at the end changed, since a live region says only what has changed.
+export function repeatWords() {
+  if (!board.game || board.ended) return;
+  const text = spoken(board.game.state);
+  board.words.textContent = board.words.textContent === text ? text + "\u00a0" : text;
+}
 
 // The board's canvas and the paragraph that says it in words.
 export function showBoard(canvas, words) {
@@ -46,8 +63,8 @@ function paint() {
   board.context.putImageData(picture, 0, 0);
   board.painted = true;
   performance.mark("corvel-paint");
-  const { words } = game.state;
-  if (board.words.textContent !== words) board.words.textContent = words;
+  const words = spoken(game.state);
+  if (board.words.textContent.trimEnd() !== words) board.words.textContent = words;
 }
 
 // One board pixel is always a whole number of screen pixels, never a blur between them.

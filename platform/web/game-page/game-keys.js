@@ -5,12 +5,18 @@ import { facts } from "../shared/game-facts.js";
 
 const scrollingKeys = new Set(["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "PageUp", "PageDown", "Home", "End", " ", "Backspace"]);
 
+// The key that says the board in words again, for a player who hears the page: no move, no wait and
+// no other feature of the page uses it.
+export const repeatWordsKey = "b";
+
 // `key` is {key, ctrlKey, altKey, metaKey}; `onControl` is true when a button or a field has the
-// keyboard. Returns {menu: true}, {character: code point}, {swallow: true}, or null (the browser's).
+// keyboard. Returns {menu: true}, {repeatWords: true}, {character: code point}, {swallow: true}, or
+// null (the browser's).
 export function gameKey(key, onControl) {
   if (key.key === "F10" && !key.ctrlKey && !key.altKey && !key.metaKey) return { menu: true };
   if (key.ctrlKey || key.metaKey || key.altKey) return null;
   if (onControl && (key.key === " " || key.key === "Enter")) return null;  // a focused button works as usual
+  if (key.key === repeatWordsKey) return { repeatWords: true };
   if ([...key.key].length === 1) return { character: key.key.codePointAt(0) };
   return scrollingKeys.has(key.key) ? { swallow: true } : null;
 }

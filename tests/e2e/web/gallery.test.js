@@ -277,6 +277,23 @@ describe("publishing from the editor", () => {
       (await gallery.player("Checker")).token);
     assert.equal(refusal.status, 422);
     assert.equal(await status.textContent(), `The gallery refused the level: ${refusal.body.error}.`);
+
+    // The player's own page: their level, deleted only once they confirm it.
+    await page.goto(gallery.url + "gallery.html");
+    await page.getByRole("link", { name: "Gil Hart", exact: true }).click();
+    await page.waitForSelector("#player-figures:not([hidden])");
+    assert.equal(await page.locator("h1").textContent(), "Gil Hart");
+    assert.equal(await page.locator("#player-figures").textContent(), "Rating 1500 · 1 level published · 0 wins");
+    assert.equal(await page.locator("#player-levels-caption").textContent(), "My levels");
+    const row = page.locator("#player-levels li", { hasText: "Editor's warren" });
+    for (const answer of ["Keep", "Delete"]) {
+      await row.getByRole("button", { name: "Delete Editor's warren" }).click();
+      await page.locator("#delete-box").getByRole("button", { name: answer, exact: true }).click();
+      if (answer === "Keep") assert.equal((await gallery.call("GET", `levels/${found.id}`)).status, 200);
+    }
+    await page.waitForFunction(() => document.getElementById("player-status").textContent === "“Editor's warren” is deleted.");
+    assert.equal(await row.count(), 0);
+    assert.equal((await gallery.call("GET", `levels/${found.id}`)).status, 404);
     await context.close();
   });
 });

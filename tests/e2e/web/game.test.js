@@ -80,13 +80,20 @@ describe("keys", () => {
     await h.typeKeys(page, ["a", "s", "w", "x", "D", "Space", "1"]);
     assert.equal(await h.boardDifference(page, bundled), null);
     assert.equal(await h.boxOpen(page), false);
+    const exitFrom = (cell) => ` The exit is ${h.stepsToExit(bundled, cell)} steps away through open sides.`;
     assert.equal(await page.locator("#board-words").textContent(),
-      "Corvel at (0, 4), the Brugak at (5, 1), the exit at (6, 3). Corvel can go right.");
+      "Corvel at (0, 4), the Brugak at (5, 1), the exit at (6, 3). Corvel can go right." + exitFrom([0, 4]));
     await h.typeKeys(page, ["d", "d"]);
     assert.equal(await h.boardDifference(page, bundled, "dd"), null);
     // The board in words, for a screen reader, follows the game.
-    assert.equal(await page.locator("#board-words").textContent(),
-      "Corvel at (1, 4), the Brugak at (5, 3), the exit at (6, 3). Corvel can go down, left.");
+    const words = "Corvel at (1, 4), the Brugak at (5, 3), the exit at (6, 3). Corvel can go down, left." + exitFrom([1, 4]);
+    assert.equal(await page.locator("#board-words").textContent(), words);
+    // The repeat key says them again (the live region hears a change), and passes no turn.
+    for (const again of [words + "\u00a0", words]) {
+      await page.keyboard.press("b");
+      assert.equal(await page.locator("#board-words").textContent(), again);
+    }
+    assert.equal(await h.boardDifference(page, bundled, "dd"), null);
     await page.context().close();
   });
 

@@ -1,0 +1,87 @@
+// Every page of the site against axe-core's WCAG 2.2 AA rules, as a player meets it: at its start,
+// with a box open, and after a game's end with the gallery's answer shown; the real corvel-server
+// serves the site, so that the gallery's pages have levels, a leaderboard and a player to show.
+"use strict";
+
+const assert = require("node:assert/strict");
+const fs = require("node:fs");
+const path = require("node:path");
+const { after, before, test } = require("node:test");
+const h = require("./harness");
+const { startGalleryServer } = require("./gallery-server");
+
+const packages = process.env.CORVEL_WEB_PACKAGES || path.resolve(__dirname, "../../../build/web/tests/e2e/web");
+const { default: AxeBuilder } = require(require.resolve("@axe-core/playwright", { paths: [packages] }));
+const tags = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"];
+
+let root;
+let gallery;
+let browser;
+let level;
+const pageFaults = [];
+const session = () => ({ browser, url: gallery.url, pageFaults });
+
+before(async () => {
+  root = h.copySite();
+  gallery = await startGalleryServer(root);
+  browser = await h.launch();
+  level = await gallery.publish(await gallery.player("Ada Quill"), h.packLevel(2), "Little warren");
+});
+after(async () => {
+  await browser?.close();
+  await gallery?.close();
+  if (root) fs.rmSync(root, { recursive: true, force: true });
+  if (pageFaults.length) throw new Error(`the pages refused or failed:\n${pageFaults.slice(0, 10).join("\n")}`);
+});
+
+// axe's violations on the page as it stands, each as "rule: the first elements it names".
+async function violations(page) {
+  const { violations: found } = await new AxeBuilder({ page }).withTags(tags).analyze();
+  return found.map((v) => `${v.id}: ${v.help} (${v.nodes.slice(0, 3).map((n) => n.target.join(" ")).join(", ")})`);
+}
+
+async function open(context, address, ready) {
+  const page = await context.newPage();
+  page.setDefaultTimeout(30000);
+  h.watchFaults(session(), page);
+  await page.goto(gallery.url + address);
+  await page.waitForSelector(ready, { state: "attached" });
+  return page;
+}
+
+// Each page: where it is, what says it is ready, and how a box is opened on it.
+const pages = [
+  ["the game page", "index.html", "#board[aria-busy=false]", (page) => h.chooseMenu(page, "Help", "Instructions"), "dialog#message[open]"],
+  ["the levels page", "levels.html", "#pack[aria-busy=false]", (page) => page.getByRole("button", { name: "Forget my progress" }).click(), "#forget-box[open]"],
+  ["the gallery page", "gallery.html", "#gallery[aria-busy=false]", (page) => page.getByRole("button", { name: "Forget me in this browser" }).click(), "#forget-player-box[open]"],
+  ["the player page", "player.html", "#player-figures:not([hidden])", (page) => page.getByRole("button", { name: "Forget me in this browser" }).click(), "#forget-player-box[open]"],
+  ["the editor", "editor.html", "#verdict[aria-busy=false]", (page) => page.getByRole("button", { name: "Publish…" }).click(), "#publish-box[open]"],
+];
+
+for (const [name, address, ready, openBox, boxOpen] of pages) {
+  test(`${name} has no violation at its start or with a box open`, async () => {
+    const context = await browser.newContext({ viewport: { width: 900, height: 900 } });
+    // A player this browser knows: the gallery page offers to forget them.
+    await context.addInitScript((kept) => localStorage.setItem("corvel-gallery-player", kept), JSON.stringify(await gallery.player("Bo Stone")));
+    const page = await open(context, address, ready);
+    assert.deepEqual(await violations(page), []);
+    await openBox(page);
+    await page.waitForSelector(boxOpen);
+    assert.deepEqual(await violations(page), []);
+    await context.close();
+  });
+}
+
+test("the game page has no violation after a game's end, with the gallery's answer and leaderboard shown", async () => {
+  const context = await browser.newContext({ viewport: { width: 900, height: 900 } });
+  const page = await open(context, `index.html#gallery=${level.id}`, "#board[aria-busy=false]");
+  await h.typeKeys(page, [...h.solution(h.packLevel(2))]);
+  await h.readBox(page);
+  assert.deepEqual(await violations(page), []);
+  await h.closeBox(page);
+  await page.getByLabel("Your name in the gallery").fill("Cy Reed");
+  await page.getByRole("button", { name: "Send my result" }).click();
+  await page.waitForSelector(".leaderboard");
+  assert.deepEqual(await violations(page), []);
+  await context.close();
+});
