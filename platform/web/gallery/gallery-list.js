@@ -2,7 +2,7 @@
 // painted by the game, its title, author and figures, and the player's own mark from this browser.
 import { facts } from "../shared/game-facts.js";
 import { galleryLevelAddress } from "../shared/level-link.js";
-import { drawLevel } from "../shared/level-picture.js";
+import { startPicture } from "../shared/level-picture.js";
 import * as Progress from "../shared/progress.js";
 
 const plural = (count, word) => `${count} ${word}${count === 1 ? "" : "s"}`;
@@ -26,14 +26,7 @@ export function standing(level) {
   ].join(" · ");
 }
 
-function picture(game, level, bytes) {
-  const canvas = document.createElement("canvas");
-  if (!bytes || !drawLevel(canvas, game, bytes, facts.cellSize)) return null;
-  canvas.className = "start";
-  canvas.setAttribute("role", "img");
-  canvas.setAttribute("aria-label", `The start of ${level.title}`);
-  return canvas;
-}
+const picture = (game, level, bytes) => bytes && startPicture(game, bytes, facts.cellSize, `The start of ${level.title}`);
 
 const span = (className, text) => Object.assign(document.createElement("span"), { className, textContent: text });
 

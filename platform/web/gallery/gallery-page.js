@@ -9,7 +9,7 @@ import * as Progress from "../shared/progress.js";
 import { galleryClient, GalleryUnreachable } from "./gallery-api.js";
 import { galleryAddress, galleryBounds } from "./gallery-facts.js";
 import { levelItem } from "./gallery-list.js";
-import { forgetPlayer, keptPlayer } from "./gallery-player.js";
+import { keptPlayer } from "./gallery-player.js";
 
 const $ = (id) => document.getElementById(id);
 const list = $("gallery");
@@ -62,21 +62,10 @@ async function showPage(game) {
   }
 }
 
-// Who this browser is in the gallery, and the way to forget it.
-function showPlayer() {
-  const player = keptPlayer();
-  $("gallery-you").hidden = !player;
-  $("gallery-you-name").textContent = player?.name ?? "";
-  $("gallery-you-name").href = player ? `player.html#player=${encodeURIComponent(player.player)}` : "player.html";
-}
-const forgetBox = $("forget-player-box");
-$("forget-player").addEventListener("click", () => forgetBox.showModal());
-forgetBox.addEventListener("close", () => {
-  if (forgetBox.returnValue !== "forget") return;
-  forgetPlayer();
-  showPlayer();
-});
-showPlayer();
+// Who this browser is in the gallery, linked to their page.
+const you = keptPlayer();
+$("gallery-you").hidden = !you;
+$("gallery-you-name").textContent = you?.name ?? "";
 
 startGameModule().then((game) => {
   $("gallery-query").addEventListener("submit", (e) => {

@@ -146,7 +146,7 @@ export function galleryPlay(address, bounds, outboxKey) {
     const name = element("input", { maxLength: bounds.name, required: true, autocomplete: "nickname" });
     const form = element("form", { className: "gallery-name" },
       element("label", {}, "Your name in the gallery ", name), " ", element("button", { textContent: "Send my result" }),
-      element("p", { className: "note", textContent: "This browser keeps your name and a token that proves it is you, until you forget them on the gallery page." }));
+      element("p", { className: "note", textContent: "This browser keeps your name and a token that proves it is you, until you forget them on your player page." }));
     form.addEventListener("submit", async (e) => {
       e.preventDefault();
       try {

@@ -5,21 +5,14 @@ import { startGameModule } from "../game-module/game-module.js";
 import { keepSiteOffline } from "../offline/offline.js";
 import { facts } from "../shared/game-facts.js";
 import * as LevelPack from "../shared/level-pack.js";
-import { drawLevel } from "../shared/level-picture.js";
+import { startPicture } from "../shared/level-picture.js";
 import * as Progress from "../shared/progress.js";
 
 const $ = (id) => document.getElementById(id);
 const list = $("pack");
 
 // The start as the game paints it, at the game's own cell size, with its ring and exit.
-function picture(game, number, bytes) {
-  const canvas = document.createElement("canvas");
-  if (!drawLevel(canvas, game, bytes, facts.cellSize)) return null;
-  canvas.className = "start";
-  canvas.setAttribute("role", "img");
-  canvas.setAttribute("aria-label", `The start of level ${number}`);
-  return canvas;
-}
+const picture = (game, number, bytes) => startPicture(game, bytes, facts.cellSize, `The start of level ${number}`);
 
 function item(game, number, count, entry, bytes, won) {
   const li = document.createElement("li");

@@ -38,6 +38,17 @@ export function drawLevel(canvas, game, bytes, cellSize, { ended = false, highli
   return exit;
 }
 
+// A level's start as a list of levels shows it: a canvas with the level painted at `cellSize`, named
+// `label` for screen readers; null when the game refuses to paint the level.
+export function startPicture(game, bytes, cellSize, label) {
+  const canvas = document.createElement("canvas");
+  if (!drawLevel(canvas, game, bytes, cellSize)) return null;
+  canvas.className = "start";
+  canvas.setAttribute("role", "img");
+  canvas.setAttribute("aria-label", label);
+  return canvas;
+}
+
 // Marks the cell of `cell` pixels whose top-left corner is at (left, top) as the exit.
 function drawExitMark(context, left, top, cell) {
   context.fillStyle = exitColour;

@@ -49,25 +49,27 @@ async function open(context, address, ready) {
   return page;
 }
 
-// Each page: where it is, what says it is ready, and how a box is opened on it.
+// Each page: where it is, what says it is ready, and how a box is opened on it (the gallery page has none).
 const pages = [
   ["the game page", "index.html", "#board[aria-busy=false]", (page) => h.chooseMenu(page, "Help", "Instructions"), "dialog#message[open]"],
   ["the levels page", "levels.html", "#pack[aria-busy=false]", (page) => page.getByRole("button", { name: "Forget my progress" }).click(), "#forget-box[open]"],
-  ["the gallery page", "gallery.html", "#gallery[aria-busy=false]", (page) => page.getByRole("button", { name: "Forget me in this browser" }).click(), "#forget-player-box[open]"],
+  ["the gallery page", "gallery.html", "#gallery[aria-busy=false]", null, null],
   ["the player page", "player.html", "#player-figures:not([hidden])", (page) => page.getByRole("button", { name: "Forget me in this browser" }).click(), "#forget-player-box[open]"],
   ["the editor", "editor.html", "#verdict[aria-busy=false]", (page) => page.getByRole("button", { name: "Publish…" }).click(), "#publish-box[open]"],
 ];
 
 for (const [name, address, ready, openBox, boxOpen] of pages) {
-  test(`${name} has no violation at its start or with a box open`, async () => {
+  test(`${name} has no violation at its start${openBox ? " or with a box open" : ""}`, async () => {
     const context = await browser.newContext({ viewport: { width: 900, height: 900 } });
-    // A player this browser knows: the gallery page offers to forget them.
+    // A player this browser knows: the gallery page links to their page, which offers to forget them.
     await context.addInitScript((kept) => localStorage.setItem("corvel-gallery-player", kept), JSON.stringify(await gallery.player("Bo Stone")));
     const page = await open(context, address, ready);
     assert.deepEqual(await violations(page), []);
-    await openBox(page);
-    await page.waitForSelector(boxOpen);
-    assert.deepEqual(await violations(page), []);
+    if (openBox) {
+      await openBox(page);
+      await page.waitForSelector(boxOpen);
+      assert.deepEqual(await violations(page), []);
+    }
     await context.close();
   });
 }

@@ -165,17 +165,10 @@ describe("a gallery level on the game page", () => {
 
   test("an id the gallery does not have, or no id at all, gets the refused-level box and the game goes on", async () => {
     const page = await h.openPage(session(), gallery.url);
-    await h.typeKeys(page, ["w"]);
-    for (const [fragment, why] of [
+    await h.assertLinksRefused(page, [
       ["gallery=nosuchlevel", "Level nosuchlevel of the gallery: cannot be fetched: there is no level nosuchlevel"],
       ["gallery=no%20such", "the link: names no level of the gallery: gallery= takes a level's id"],
-    ]) {
-      await page.evaluate((f) => (location.hash = f), fragment);
-      assert.equal((await h.readBox(page)).text, h.refusedLink(why));
-      await h.closeBox(page);
-      await h.levelSettled(page);
-      assert.equal(await h.boardDifference(page, h.bundled, "w"), null);
-    }
+    ]);
     await page.context().close();
   });
 });

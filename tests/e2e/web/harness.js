@@ -2,6 +2,7 @@
 // Chromium started headless through playwright-core, and the player's view of the page.
 "use strict";
 
+const assert = require("node:assert/strict");
 const { execFileSync } = require("node:child_process");
 const fs = require("node:fs");
 const http = require("node:http");
@@ -369,12 +370,25 @@ const packManifest = fs.readFileSync(path.join(packFolder, "manifest.tsv"), "utf
   .map(([file, width, height, , , , par, traps]) => ({ file, width: +width, height: +height, par: +par, traps: +traps }));
 const packLevel = (n) => path.join(packFolder, packManifest[n - 1].file);
 
+// On the game page, after a first turn ("w") of the site's level: each [fragment, why] followed gets
+// the refused-link box saying `why`, and the game goes on as it was.
+async function assertLinksRefused(page, cases) {
+  await typeKeys(page, ["w"]);
+  for (const [fragment, why] of cases) {
+    await page.evaluate((f) => (location.hash = f), fragment);
+    assert.equal((await readBox(page)).text, refusedLink(why));
+    await closeBox(page);
+    await levelSettled(page);
+    assert.equal(await boardDifference(page, bundled, "w"), null);
+  }
+}
+
 async function newGame(page) {
   await afterRepaint(page, () => chooseMenu(page, "File", "New Game"));
   await levelSettled(page);
 }
 
 module.exports = {
-  facts, bundled, fixture, packManifest, packLevel, levelTool, solution, waitsToLose, longerWin, stepsToExit, refused, refusedLink, newGame, site, levels, startSession, lazyModule, openPage, watchFaults, launch, serve, copySite, press, typeKeys, afterRepaint, dropFile, readBox, closeBox, boxOpen,
+  facts, bundled, fixture, packManifest, packLevel, levelTool, solution, waitsToLose, longerWin, stepsToExit, assertLinksRefused, refused, refusedLink, newGame, site, levels, startSession, lazyModule, openPage, watchFaults, launch, serve, copySite, press, typeKeys, afterRepaint, dropFile, readBox, closeBox, boxOpen,
   paintCount, waitForPaints, levelSettled, render, boardPixels, pngPixels, pictureDifference, scaledPicture, croppedPicture, boardDifference, chooseMenu,
 };

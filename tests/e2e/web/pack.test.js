@@ -72,17 +72,10 @@ describe("the levels page", () => {
 
   test("a wrong level number gets the refused-level box, and the game goes on", async () => {
     const page = await h.openPage(session);
-    await h.typeKeys(page, ["w"]);
-    for (const [fragment, why] of [
+    await h.assertLinksRefused(page, [
       [`pack=${manifest.length + 1}`, `Level ${manifest.length + 1} of the pack: names no level of the pack: it has levels 1 to ${manifest.length}`],
       ["pack=0", "the link: names no level of the pack: pack= takes a level's number, from 1"],
-    ]) {
-      await page.evaluate((f) => (location.hash = f), fragment);
-      assert.equal((await h.readBox(page)).text, h.refusedLink(why));
-      await h.closeBox(page);
-      await h.levelSettled(page);
-      assert.equal(await h.boardDifference(page, h.bundled, "w"), null);
-    }
+    ]);
     await page.context().close();
   });
 });
