@@ -76,6 +76,8 @@ describe("the gallery's list", () => {
     const page = await galleryPage();
     assert.deepEqual(await titles(page), newestFirst().slice(0, pageSize));
     assert.equal(await page.locator("#gallery-page-number").textContent(), "Page 1");
+    // The README's picture of the gallery.
+    await page.screenshot({ path: path.join(path.dirname(h.site), "gallery-page.png") });
     assert.equal(await page.locator("#previous-page").isDisabled(), true);
     // Each level as the pack's manifest knows it, with the picture the game paints of its start.
     const shown = await page.locator("#gallery li").evaluateAll((items) => items.map((li) => ({
@@ -309,6 +311,8 @@ describe("results at a game's end", () => {
     await sendName(ivy, "Ivy Lund");
     assert.match(await gallerySaid(ivy, /^Rank/), new RegExp(`^Rank 2 in the gallery · ${par + 1} keys · par ${par} · your rating [0-9]+$`));
     assert.deepEqual(await leaderboard(ivy), [["1", "Hal Moss", String(par)], ["2", "Ivy Lund (you)", String(par + 1)]]);
+    // The README's picture of a leaderboard.
+    await ivy.screenshot({ path: path.join(path.dirname(h.site), "gallery-leaderboard.png"), fullPage: true });
 
     await ivy.getByRole("button", { name: "Like", exact: true }).click();
     await ivy.getByText("You like this level.").waitFor();
