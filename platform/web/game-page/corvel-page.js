@@ -107,8 +107,11 @@ function type(ch) {
   Score.noteTheEnd(game.state, Levels.currentLevel().bytes);
 }
 
+// What is typed into a field the player writes in (a name, a report's reason) is theirs, not the game's.
+const isWrittenIn = (target) => (target instanceof HTMLInputElement && !target.readOnly) || target instanceof HTMLTextAreaElement;
+
 document.addEventListener("keydown", (e) => {
-  if (page.ended || boxes.isOpen()) return;
+  if (page.ended || boxes.isOpen() || isWrittenIn(e.target)) return;
   const meant = gameKey(e, e.target instanceof HTMLButtonElement || e.target instanceof HTMLInputElement);
   if (!meant) return;
   e.preventDefault();

@@ -87,3 +87,46 @@ test("the game page has no violation after a game's end, with the gallery's answ
   assert.deepEqual(await violations(page), []);
   await context.close();
 });
+
+// Presses Tab until `selector` has the keyboard, as a player who cannot point would; at most 40 times.
+async function tabTo(page, selector) {
+  for (let presses = 0; presses < 40; ++presses) {
+    if (await page.evaluate((s) => document.activeElement?.matches(s), selector)) return;
+    await page.keyboard.press("Tab");
+  }
+  throw new Error(`Tab never reached ${selector}`);
+}
+
+test("a gallery level found, played and its result sent by keyboard alone, the live region saying each turn", async () => {
+  const file = h.packLevel(3);
+  await gallery.publish(await gallery.player("Eli Tabb"), file, "Keyboard warren");
+  const context = await browser.newContext({ viewport: { width: 900, height: 900 } });
+  const page = await open(context, "gallery.html", "#gallery[aria-busy=false]");
+  await tabTo(page, "#search");
+  await page.keyboard.type("keyboard");
+  await page.evaluate(() => document.getElementById("gallery").setAttribute("aria-busy", "true"));
+  await page.keyboard.press("Enter");
+  await page.waitForSelector("#gallery[aria-busy=false]");
+  await tabTo(page, "#gallery a");
+  await page.keyboard.press("Enter");
+  await page.waitForURL(/#gallery=/);
+  await h.levelSettled(page);
+
+  const keys = h.solution(file);
+  for (let turn = 1; turn <= keys.length; ++turn) {
+    await h.press(page, keys[turn - 1]);
+    const played = h.levelTool("play", file, keys.slice(0, turn), "--json");
+    const words = await page.locator("#board-words").textContent();
+    assert.ok(words.startsWith(`Corvel at (${played.hero.join(", ")}), the Brugak at (${played.monster.join(", ")})`), words);
+    if (played.status === "Playing") assert.ok(words.endsWith(` The exit is ${h.stepsToExit(file, played.hero)} step${h.stepsToExit(file, played.hero) === 1 ? "" : "s"} away through open sides.`), words);
+    else assert.ok(words.endsWith(" Corvel has escaped."), words);
+  }
+  await h.readBox(page);
+  await page.keyboard.press("Enter");
+  await tabTo(page, ".gallery-name input");
+  await page.keyboard.type("Dee Keys");
+  await page.keyboard.press("Enter");
+  await page.waitForSelector(".leaderboard");
+  assert.match(await page.locator("#gallery-said").textContent(), new RegExp(`^Rank 1 in the gallery · ${keys.length} keys · par ${keys.length}`));
+  await context.close();
+});
