@@ -391,6 +391,21 @@ describe("results at a game's end", () => {
     await h.levelSettled(page);
     assert.equal(await page.evaluate(() => localStorage.getItem("corvel-gallery-outbox")), null);
     assert.equal((await levelNow(level.id)).plays, 3);
+
+    // A gallery level opened before plays offline; one never opened is refused in a sentence.
+    await page.evaluate((id) => (location.hash = `gallery=${id}`), published[0].id);
+    await page.waitForFunction((t) => document.getElementById("level-title").textContent.startsWith(t), published[0].title);
+    await h.levelSettled(page);
+    await context.setOffline(true);
+    await page.evaluate((id) => (location.hash = `gallery=${id}`), level.id);
+    await page.waitForFunction(() => document.getElementById("level-title").textContent.startsWith("Offline"));
+    await h.levelSettled(page);
+    assert.equal(await h.boardDifference(page, level.file), null);
+    await page.evaluate((id) => (location.hash = `gallery=${id}`), published[1].id);
+    assert.equal((await h.readBox(page)).text, h.refusedLink(`Level ${published[1].id} of the gallery: cannot be fetched: ` +
+      `the gallery at ${gallery.url}api/v1/ cannot be reached: this browser is offline or the server is down`));
+    await h.closeBox(page);
+    await context.setOffline(false);
     await context.close();
   });
 });
