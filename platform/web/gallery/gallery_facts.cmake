@@ -4,7 +4,9 @@
 # Content-Security-Policy then lets the pages connect to, and nothing else beside the site.
 set(corvel_server_dir "${PROJECT_SOURCE_DIR}/server")
 set(corvel_gallery_sources "${corvel_server_dir}/protocol/gallery_api.h" "${corvel_server_dir}/rules/text_rules.h" "${corvel_server_dir}/rules/level_figures.h")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${corvel_gallery_sources})
+if(NOT CMAKE_SCRIPT_MODE_FILE)  # a test reads this file as a script, where there is no directory to watch
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${corvel_gallery_sources})
+endif()
 
 # The value of `pattern`'s one group in `header`, or a stop naming the header and what is missing.
 function(corvel_read_server_fact header pattern what out)
