@@ -289,6 +289,11 @@ describe("publishing from the editor", () => {
     await page.waitForFunction(() => document.getElementById("player-status").textContent === "“Editor's warren” is deleted.");
     assert.equal(await row.count(), 0);
     assert.equal((await gallery.call("GET", `levels/${found.id}`)).status, 404);
+    // Forgetting the player here, once asked, leaves this browser without their token.
+    await page.getByRole("button", { name: "Forget me in this browser" }).click();
+    await page.locator("#forget-player-box").getByRole("button", { name: "Forget me" }).click();
+    await page.waitForFunction(() => document.getElementById("player-status").textContent === "This browser no longer knows you.");
+    assert.equal(await page.evaluate(() => localStorage.getItem("corvel-gallery-player")), null);
     await context.close();
   });
 });
