@@ -52,9 +52,10 @@ export function galleryPlay(address, bounds, outboxKey) {
 
   const say = (text) => ($("gallery-said").textContent = text);
 
-  // Sends every game waiting, oldest first, until the gallery cannot be reached.
+  // Sends every game waiting, oldest first, until the gallery cannot be reached. A sending that
+  // failed of itself does not stop the next.
   function sendWaiting() {
-    sending = sending.then(async () => {
+    sending = sending.catch(reportError).then(async () => {
       if (!keptPlayer()) return;
       for (const entry of Outbox.waiting()) {
         if (!(await sendOne(entry))) return;
@@ -70,7 +71,8 @@ export function galleryPlay(address, bounds, outboxKey) {
     try {
       answer = await api.sendResult(entry.target, { keys: entry.keys, hints: entry.hints }, entry.key);
     } catch (error) {
-      const later = error instanceof GalleryUnreachable || tryLater.has(error.status);
+      // Only the server's own refusal is an answer: anything else leaves the game waiting.
+      const later = !(error instanceof GalleryRefused) || tryLater.has(error.status);
       if (!later) Outbox.answered(entry.key);
       if (isShown) {
         say(later ? `Your result is kept in this browser and goes to the gallery once it can be reached (${error.message}).`
