@@ -18,11 +18,20 @@ inline constexpr int kLargestPictureCell = 2 * kCellSize;
 struct PageState {
     std::int32_t status;  // GameStatus; Playing while no level is loaded
     std::int32_t turns;   // turnsPlayed
+    std::int32_t undone;  // the turns taken back that redo can play again
+    std::int32_t columns, rows;  // the board's size in cells
     std::int32_t heroX, heroY, brugakX, brugakY, exitX, exitY;
     const char* words;  // the board in words, NUL-terminated UTF-8
 };
 // The page reads the record word by word: WebAssembly's addresses are 32 bits.
-static_assert(sizeof(PageState) == 9 * sizeof(std::int32_t), "a page state is nine 32-bit words");
+static_assert(sizeof(PageState) == 12 * sizeof(std::int32_t), "a page state is twelve 32-bit words");
+
+// The Brugak's steps in the last turn, in the board's cells: where it stood before, after its first
+// step and after its second (BrugakSteps).
+struct PageBrugakSteps {
+    std::int32_t fromX, fromY, firstX, firstY, secondX, secondY;
+};
+static_assert(sizeof(PageBrugakSteps) == 6 * sizeof(std::int32_t), "the Brugak's steps are six 32-bit words");
 
 // A picture painted for the page: width by height pixels of four bytes (red, green, blue, alpha),
 // rows from the top, as ImageData takes them.

@@ -2,7 +2,10 @@
 // the largest whole scale at which it, the menu bar and the controls fit the screen; and the board in
 // words for screen readers. Every paint answers a change: the game asks, and the board is painted
 // once before the next task.
-const board = { canvas: null, context: null, words: null, game: null, repaintPending: false, ended: false, painted: false };
+const board = { canvas: null, context: null, words: null, game: null, repaintPending: false, ended: false, painted: false, placed: () => {} };
+
+// `placed()` hears of every paint and every change of the board's size on screen.
+export const whenPlaced = (listener) => (board.placed = listener);
 
 // The board's canvas and the paragraph that says it in words.
 export function showBoard(canvas, words) {
@@ -48,6 +51,7 @@ function paint() {
   performance.mark("corvel-paint");
   const { words } = game.state;
   if (board.words.textContent !== words) board.words.textContent = words;
+  board.placed();
 }
 
 // One board pixel is always a whole number of screen pixels, never a blur between them.
@@ -68,4 +72,5 @@ function fitToScreen() {
   const scale = Math.max(1, Math.floor(Math.min((spareWidth * ratio) / (canvas.width * step), (spareHeight * ratio) / (canvas.height * step))));
   canvas.style.width = (canvas.width * scale * step) / ratio + "px";
   canvas.style.height = (canvas.height * scale * step) / ratio + "px";
+  board.placed();
 }

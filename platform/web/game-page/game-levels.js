@@ -165,7 +165,7 @@ async function playPackLevel(number) {
     refuse(`Level ${number} of the pack`, error.message, true);
     return false;
   }
-  const about = { kind: "pack", number, count: found.count, entry: found.entry };
+  const about = { kind: "pack", number, count: found.count, entry: found.entry, par: found.entry.par };
   return playLevelText(found.entry.file, found.bytes, { fragment: `#pack=${number}`, about, link: true });
 }
 

@@ -8,12 +8,12 @@ import { playInfo, progress, sayUnfetched } from "./later.js";
 // Pack levels and daily levels are the ones whose wins the levels page shows.
 const keepsProgress = (about) => about?.kind === "pack" || about?.kind === "daily";
 
-const score = { about: null, scored: false, hintsUsed: false, toShow: null };
+const score = { about: null, scored: false, hintsUsed: false, undoUsed: false, toShow: null };
 
 // A new game of the level `about` (what the page says of it, null for the site's own level).
 // Resolves once the page shows it.
 export function scoreNewGame(about) {
-  Object.assign(score, { about, scored: false, hintsUsed: false, toShow: null });
+  Object.assign(score, { about, scored: false, hintsUsed: false, undoUsed: false, toShow: null });
   if (keepsProgress(about)) progress.use(() => {}).catch(sayUnfetched);
   if (about || playInfo.now) return playInfo.use((info) => info.show(about)).catch(sayUnfetched);
   return null;
@@ -23,15 +23,22 @@ export function noteHintUsed() {
   score.hintsUsed = true;
 }
 
+// After an undo, a redo or a restart: a turn taken back marks the game, and a game taken back into
+// play is scored again when it ends, by the line of play that ends it.
+export function noteReplayed({ status, undone }) {
+  if (undone > 0) score.undoUsed = true;
+  if (status === facts.statuses.playing) Object.assign(score, { scored: false, toShow: null });
+}
+
 // After every key: the game's state (game-module.js) and the level's bytes.
 export function noteTheEnd({ status, turns }, bytes) {
   if (score.scored || status === facts.statuses.playing) return;
   score.scored = true;
   const escaped = status === facts.statuses.escaped;
-  const { hintsUsed } = score;
-  const result = { escaped, keys: turns, hintsUsed };
+  const { hintsUsed, undoUsed } = score;
+  const result = { escaped, keys: turns, hintsUsed, undoUsed };
   score.toShow = escaped && keepsProgress(score.about)
-    ? progress.use(async (kept) => ({ ...result, stored: await kept.recordWin(bytes, turns, hintsUsed) })).catch(() => ({ ...result, stored: false }))
+    ? progress.use(async (kept) => ({ ...result, stored: await kept.recordWin(bytes, turns, result) })).catch(() => ({ ...result, stored: false }))
     : Promise.resolve(result);
 }
 

@@ -26,6 +26,7 @@ function mark(record, par) {
   const marks = [`solved in ${record.fewestKeys} keys`];
   if (record.fewestKeys <= par) marks.push("★ par");
   if (record.withoutHints) marks.push("✓ no hints");
+  if (record.withoutUndo) marks.push("✓ no undo");
   return marks.join(" · ");
 }
 

@@ -5,7 +5,7 @@
 // pieces cover them. The exit's green square goes on top, and a page may add its own marks after.
 
 const ringColour = "#eef1f5";
-const exitColour = "#3c3";
+export const exitColour = "#3c3";
 
 // The game's picture is copied here before it is drawn onto a page's canvas: drawing, unlike
 // copying pixels, blends.

@@ -113,12 +113,12 @@ describe("a win and what is kept of it", () => {
     assert.equal(await playToTheEnd(page, 2, waits), `Caught after ${waits.length} keys. New Game starts again.`);
     assert.equal(await page.locator("#next-level").isHidden(), true);
     const levels = await levelsPage(context);
-    assert.deepEqual((await marks(levels)).slice(0, 2), [`solved in ${keys.length} keys · ★ par · ✓ no hints`, "not solved yet"]);
+    assert.deepEqual((await marks(levels)).slice(0, 2), [`solved in ${keys.length} keys · ★ par · ✓ no hints · ✓ no undo`, "not solved yet"]);
     await levels.reload();
     await levels.waitForSelector("#pack[aria-busy=false]");
-    assert.equal((await marks(levels))[0], `solved in ${keys.length} keys · ★ par · ✓ no hints`);
+    assert.equal((await marks(levels))[0], `solved in ${keys.length} keys · ★ par · ✓ no hints · ✓ no undo`);
     // Forget my progress asks first; kept, nothing changes; forgotten, every mark goes.
-    for (const [answer, expected] of [["Keep", `solved in ${keys.length} keys · ★ par · ✓ no hints`], ["Forget", "not solved yet"]]) {
+    for (const [answer, expected] of [["Keep", `solved in ${keys.length} keys · ★ par · ✓ no hints · ✓ no undo`], ["Forget", "not solved yet"]]) {
       await levels.getByRole("button", { name: "Forget my progress" }).click();
       await levels.getByRole("button", { name: answer, exact: true }).click();
       if (answer === "Forget") await levels.waitForFunction(() => document.getElementById("forget-status").textContent === "Your progress is forgotten.");
@@ -170,7 +170,7 @@ describe("a win and what is kept of it", () => {
         assert.equal((await marks(levels))[0], "not solved yet");
       } else {
         assert.equal(result, `Escaped in ${keys.length} keys · par ${manifest[0].par}`);
-        assert.equal((await marks(levels))[0], `solved in ${keys.length} keys · ★ par · ✓ no hints`);
+        assert.equal((await marks(levels))[0], `solved in ${keys.length} keys · ★ par · ✓ no hints · ✓ no undo`);
       }
       await context.close();
     });
@@ -261,9 +261,9 @@ describe("two tabs that win at once", () => {
   // without), so that whichever were written last, a lost one shows.
   const races = [
     ["different levels", [1, solution(packLevel(1)), false], [2, solution(packLevel(2))],
-      [`solved in ${solution(packLevel(1)).length} keys · ★ par · ✓ no hints`, `solved in ${solution(packLevel(2)).length} keys · ★ par · ✓ no hints`]],
+      [`solved in ${solution(packLevel(1)).length} keys · ★ par · ✓ no hints · ✓ no undo`, `solved in ${solution(packLevel(2)).length} keys · ★ par · ✓ no hints · ✓ no undo`]],
     ["the same level", [1, solution(packLevel(1)), true], [1, longerWin(packLevel(1))],
-      [`solved in ${solution(packLevel(1)).length} keys · ★ par · ✓ no hints`, "not solved yet"]],
+      [`solved in ${solution(packLevel(1)).length} keys · ★ par · ✓ no hints · ✓ no undo`, "not solved yet"]],
   ];
   for (const [what, [levelA, keysA, hintA], [levelB, keysB], expected] of races) {
     test(`${what}: both wins are kept`, async () => {
@@ -297,7 +297,7 @@ describe("an earlier version's record of every mark", () => {
   // Its marks as that version wrote them, with what a broken or hostile script might have added.
   const record = (keys) => `{"__proto__": {"fewestKeys": 1, "withoutHints": true}, "x": [1], "${keys[0]}": {"fewestKeys": 99, "withoutHints": false}, ` +
     `"${keys[1]}": {"fewestKeys": ${manifest[1].par + 1}, "withoutHints": true}, "${keys[2]}": {"fewestKeys": "many", "withoutHints": true}}`;
-  const recordMarks = ["solved in 99 keys", `solved in ${manifest[1].par + 1} keys · ✓ no hints`, "not solved yet"];
+  const recordMarks = ["solved in 99 keys · ✓ no undo", `solved in ${manifest[1].par + 1} keys · ✓ no hints · ✓ no undo`, "not solved yet"];
   // Room to spare: the marks move at the first visit. Storage full: they stay in the record and are
   // read from there until there is room.
   for (const full of [false, true]) {
@@ -325,11 +325,11 @@ describe("an earlier version's record of every mark", () => {
       assert.equal(await playToTheEnd(page, 1, win), `Escaped in ${win.length} keys · par ${manifest[0].par}`);
       await levels.reload();
       await levels.waitForSelector("#pack[aria-busy=false]");
-      assert.deepEqual((await marks(levels)).slice(0, 3), [`solved in ${win.length} keys · ★ par · ✓ no hints`, ...recordMarks.slice(1)]);
+      assert.deepEqual((await marks(levels)).slice(0, 3), [`solved in ${win.length} keys · ★ par · ✓ no hints · ✓ no undo`, ...recordMarks.slice(1)]);
       await levels.waitForFunction(() => localStorage.getItem("corvel-progress") === null);
       await levels.reload();
       await levels.waitForSelector("#pack[aria-busy=false]");
-      assert.deepEqual((await marks(levels)).slice(0, 3), [`solved in ${win.length} keys · ★ par · ✓ no hints`, ...recordMarks.slice(1)]);
+      assert.deepEqual((await marks(levels)).slice(0, 3), [`solved in ${win.length} keys · ★ par · ✓ no hints · ✓ no undo`, ...recordMarks.slice(1)]);
       await context.close();
     });
   }
@@ -381,7 +381,7 @@ describe("the daily level and hints", () => {
         // Sharing is fetched at the first press: the clipboard holds the result once the page says so.
         await page.waitForFunction(() => /^(Result copied|Copy this result):$/.test(document.getElementById("status-text").textContent));
         const shared = await page.evaluate(() => navigator.clipboard.readText());
-        assert.equal(shared, `Corvel and the Brugak · daily ${date} · escaped in ${keys.length} keys · par ${keys.length} · no hints ${session.url}index.html#daily=${date}`);
+        assert.equal(shared, `Corvel and the Brugak · daily ${date} · escaped in ${keys.length} keys · par ${keys.length} · no hints · no undo ${session.url}index.html#daily=${date}`);
       }
       fs.rmSync(dir, { recursive: true, force: true });
     }
@@ -422,7 +422,7 @@ describe("the daily level and hints", () => {
     const shown = await page.evaluate(() => window.hintsShown.filter((t) => t.startsWith("Hint: ") && t !== "Hint: thinking…"));
     assert.equal(shown.length, win.length - 1, shown.join("\n"));
     const levels = await levelsPage(context);
-    assert.equal((await marks(levels))[2], `solved in ${win.length} keys · ★ par`);
+    assert.equal((await marks(levels))[2], `solved in ${win.length} keys · ★ par · ✓ no undo`);
     await context.close();
   });
 

@@ -1,0 +1,126 @@
+// Undo, redo and restart around the window, by keys and buttons, each checked against corvel-level's
+// picture of the line of play it should leave; the count of keys, New Game after a loss, and the
+// marks a win with and without undo leaves.
+"use strict";
+
+const assert = require("node:assert/strict");
+const { execFileSync } = require("node:child_process");
+const fs = require("node:fs");
+const path = require("node:path");
+const { after, before, describe, test } = require("node:test");
+const h = require("./harness");
+
+// Ten cells in a row: Corvel at the left with the exit just off it, the Brugak at the right. "a"
+// escapes, a third "d" runs into the Brugak, "w" is a wall and passes no turn.
+const corridor = "corridor.dat";
+
+let session;
+before(async () => {
+  session = await h.startSession();
+  session.setLevel(corridor);
+});
+after(() => {
+  session.restoreLevel();
+  return session.close();
+});
+
+// A key, or a click on the control "#id"; "box" closes the end box the step before opened.
+async function step(page, what) {
+  if (what === "box") return h.closeBox(page);
+  if (what.startsWith("#")) return h.afterRepaint(page, () => page.click(what));
+  return h.press(page, what);
+}
+
+describe("undo, redo and restart", () => {
+  // [what, steps, the line of play they leave]
+  const cases = [
+    ["undo after a move", ["d", "d", "Control+z"], "d"],
+    ["undo after a wall bump, which was no turn", ["d", "w", "u"], ""],
+    ["undo after a loss", ["d", "d", "d", "box", "Backspace"], "dd"],
+    ["undo after a win", ["a", "box", "u"], ""],
+    ["redo", ["d", "f", "u", "u", "Control+y"], "d"],
+    ["redo by Ctrl+Shift+Z", ["d", "Control+z", "Control+Shift+Z"], "d"],
+    ["restart", ["d", "f", "r"], ""],
+    ["restart, then redo", ["d", "f", "r", "Control+y", "Control+y"], "df"],
+    ["restart after a loss", ["d", "d", "d", "box", "r"], ""],
+    ["the buttons", ["d", "f", "#undo", "#undo", "#redo", "d", "#restart", "#redo"], "d"],
+  ];
+  for (const [what, steps, line] of cases) {
+    test(`${what} leaves the board and the count of ${JSON.stringify(line)}`, async () => {
+      const page = await h.openPage(session);
+      for (const s of steps) await step(page, s);
+      assert.equal(await h.boxOpen(page), false);
+      assert.equal(await h.boardDifference(page, h.fixture(corridor), line), null);
+      assert.equal(await page.locator("#key-count").textContent(), `keys ${line.length}`);
+      assert.deepEqual([await page.locator("#undo").isDisabled(), await page.locator("#lost").isHidden()], [line === "", true]);
+      await page.context().close();
+    });
+  }
+
+  test("a turn played after an undo leaves nothing to redo", async () => {
+    const page = await h.openPage(session);
+    for (const s of ["d", "u", "f"]) await step(page, s);
+    assert.equal(await page.locator("#redo").isDisabled(), true);
+    await page.keyboard.press("Control+y");
+    assert.equal(await h.boardDifference(page, h.fixture(corridor), "f"), null);
+    await page.context().close();
+  });
+
+  test("a game undone from its end ends again with its box", async () => {
+    const page = await h.openPage(session);
+    for (const s of ["a", "box", "u", "Control+y"]) await step(page, s);
+    assert.equal((await h.readBox(page)).caption, "Congratulations!");
+    await page.context().close();
+  });
+});
+
+describe("after a loss", () => {
+  test("the keys that ended it and a New Game button, which starts the level again", async () => {
+    const page = await h.openPage(session);
+    for (const s of ["d", "w", "d", "d", "box"]) await step(page, s);
+    assert.equal(await page.locator("#lost").isVisible(), true);
+    assert.equal(await page.locator("#lost-keys").textContent(), "ddd");
+    await h.afterRepaint(page, () => page.getByRole("button", { name: "New Game", exact: true }).click());
+    await h.levelSettled(page);
+    assert.equal(await h.boardDifference(page, h.fixture(corridor)), null);
+    assert.deepEqual([await page.locator("#lost").isHidden(), await page.locator("#key-count").textContent()], [true, "keys 0"]);
+    await page.context().close();
+  });
+});
+
+describe("the keys are named where they play", () => {
+  test("the game page names its keys and the page's own", async () => {
+    const page = await h.openPage(session);
+    const named = await page.locator("#keys-named").textContent();
+    for (const key of [...h.facts.moves.map((move) => move.key), h.facts.waitKey, "Ctrl+Z", "Ctrl+Y", "r restarts"]) assert.ok(named.includes(key), named);
+    await page.context().close();
+  });
+});
+
+describe("a pack level's count and marks", () => {
+  const packFolder = path.join(__dirname, "..", "..", "..", "levels");
+  const first = fs.readFileSync(path.join(packFolder, "manifest.tsv"), "utf8").split("\n")
+    .find((line) => line && !line.startsWith("#") && !line.startsWith("file\t") && !line.split("\t")[0].includes("/")).split("\t");
+  const par = Number(first[6]);
+  const keys = JSON.parse(execFileSync(process.env.CORVEL_LEVEL_TOOL, ["solve", path.join(packFolder, first[0]), "--json"], { encoding: "utf8" })).keys;
+
+  test("counts keys beside par, and a win after an undo says so and is not marked as without", async () => {
+    const context = await session.browser.newContext();
+    const page = await context.newPage();
+    h.watchFaults(session, page);
+    await page.goto(`${session.url}#pack=1`);
+    await h.levelSettled(page);
+    await h.press(page, keys[0]);
+    assert.equal(await page.locator("#key-count").textContent(), `keys 1 · par ${par}`);
+    await h.press(page, "u");
+    assert.equal(await page.locator("#key-count").textContent(), `keys 0 · par ${par}`);
+    await h.typeKeys(page, [...keys]);
+    await h.closeBox(page);
+    await page.waitForFunction(() => document.getElementById("result").textContent !== "");
+    assert.equal(await page.locator("#result").textContent(), `Escaped in ${keys.length} keys · par ${par} · with undo`);
+    await page.goto(session.url + "levels.html");
+    await page.waitForSelector("#pack[aria-busy=false]");
+    assert.equal(await page.locator(".pack .mark").first().textContent(), `solved in ${keys.length} keys · ★ par · ✓ no hints`);
+    await context.close();
+  });
+});
