@@ -31,10 +31,10 @@ export function showMarks() {
 }
 
 // Where the exit's mark goes, in CSS pixels from the board's top-left corner, or null when the exit
-// lies nowhere beside or on the board.
-export function exitMarkBox({ size, exit }, cell, thickness) {
-  const along = (at) => ({ from: at * cell, length: cell + 1 });
-  const across = (at, count) => (at < 0 ? -thickness : count * cell + 1);
+// lies nowhere beside or on the board; `cell` and `wall` are a cell's and a wall's width on screen.
+function exitMarkBox({ size, exit }, cell, wall, thickness) {
+  const along = (at) => ({ from: at * cell, length: cell + wall });
+  const across = (at, count) => (at < 0 ? -thickness : count * cell + wall);
   const within = (at, count) => at >= 0 && at < count;
   if (within(exit.y, size.y) && (exit.x === -1 || exit.x === size.x)) {
     const { from, length } = along(exit.y);
@@ -44,15 +44,15 @@ export function exitMarkBox({ size, exit }, cell, thickness) {
     const { from, length } = along(exit.x);
     return { left: from, top: across(exit.y, size.y), width: length, height: thickness, side: exit.y < 0 ? "top" : "bottom" };
   }
-  if (within(exit.x, size.x) && within(exit.y, size.y)) return { left: exit.x * cell, top: exit.y * cell, width: cell + 1, height: cell + 1, side: "on" };
+  if (within(exit.x, size.x) && within(exit.y, size.y)) return { left: exit.x * cell, top: exit.y * cell, width: cell + wall, height: cell + wall, side: "on" };
   return null;
 }
 
 function placeExit(state, scale) {
   const cell = facts.cellSize * scale;
-  const box = exitMarkBox(state, cell, exitThickness);
+  const box = exitMarkBox(state, cell, scale, exitThickness);
   const { exit, canvas } = marks;
-  const shown = box && box.left < canvas.clientWidth && box.top < canvas.clientHeight;
+  const shown = box && box.left <= canvas.clientWidth && box.top <= canvas.clientHeight;
   exit.hidden = !shown;
   if (!shown) return;
   Object.assign(exit.style, { left: `${box.left}px`, top: `${box.top}px`, width: `${box.width}px`, height: `${box.height}px` });

@@ -124,3 +124,61 @@ describe("a pack level's count and marks", () => {
     await context.close();
   });
 });
+
+describe("the page's marks around the board", () => {
+  // [level, where the exit lies: beside the board on a side, on a cell of it, or nowhere near]
+  const exits = [
+    [corridor, "left", { x: -1, y: 0 }],
+    ["escape-in-one.dat", "on", { x: 1, y: 0 }],
+    ["caught-on-waiting.dat", null, null],
+    [null, "right", { x: 6, y: 3 }],
+  ];
+  for (const [level, side, exit] of exits) {
+    test(`the exit of ${level ?? "the site's level"} is marked ${side ?? "nowhere"}`, async () => {
+      if (level) session.setLevel(level);
+      else session.restoreLevel();
+      try {
+        const page = await h.openPage(session, session.url, { viewport: { width: 800, height: 900 } });
+        const { mark, board, cell } = await page.evaluate((cellSize) => {
+          const canvas = document.getElementById("board");
+          const box = canvas.getBoundingClientRect();
+          const marked = document.getElementById("exit-mark");
+          return { mark: marked.hidden ? null : marked.getBoundingClientRect().toJSON(), board: box.toJSON(), cell: (box.width / canvas.width) * cellSize };
+        }, h.facts.cellSize);
+        if (!side) assert.equal(mark, null);
+        else {
+          const near = (a, b) => Math.abs(a - b) < 1;
+          const cellLeft = board.left + exit.x * cell;
+          const wall = cell / h.facts.cellSize;
+          // Beside the board the mark runs along the exit's cell, outside the board and its wall; on
+          // the board, it rings the cell.
+          const across = { left: mark.right <= board.left + 0.5, right: mark.left >= cellLeft + wall - 0.5, on: near(mark.left, cellLeft) }[side];
+          assert.deepEqual([across, near(mark.top, board.top + exit.y * cell)], [true, true], JSON.stringify({ mark, board, cell }));
+        }
+        assert.equal(await h.boardDifference(page, level ? h.fixture(level) : h.bundled), null);
+        await page.context().close();
+      } finally {
+        session.setLevel(corridor);
+      }
+    });
+  }
+
+  test("the Brugak's steps are drawn over the board only when asked for, and the board stays the game's", async () => {
+    const page = await h.openPage(session);
+    assert.equal(await page.locator("#brugak-steps").isHidden(), true);
+    await page.getByLabel("Show the Brugak's steps").check();
+    await h.press(page, "d");
+    // The Brugak went from the tenth cell to the ninth, then the eighth: drawn there and nowhere else.
+    const drawn = await page.evaluate((cellSize) => {
+      const steps = document.getElementById("brugak-steps");
+      const cell = (steps.width / document.getElementById("board").width) * cellSize;
+      const at = (x) => steps.getContext("2d").getImageData(Math.round((x + 0.5) * cell), Math.round(0.5 * cell), 1, 1).data[3] > 0;
+      return [8.5, 8, 7.5, 6, 3].map(at);
+    }, h.facts.cellSize);
+    assert.deepEqual(drawn, [true, true, true, false, false]);
+    assert.equal(await h.boardDifference(page, h.fixture(corridor), "d"), null);
+    await page.getByLabel("Show the Brugak's steps").uncheck();
+    assert.equal(await page.locator("#brugak-steps").isHidden(), true);
+    await page.context().close();
+  });
+});
