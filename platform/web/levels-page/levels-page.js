@@ -12,9 +12,26 @@ const $ = (id) => document.getElementById(id);
 const list = $("pack");
 
 // The start as the game paints it, at the game's own cell size, with its ring and exit.
+// A level's start is drawn with whole cells at the screen's own pixels, each wall one device pixel,
+// at most this many CSS pixels a side: a larger picture shrunk by the browser loses walls that fall
+// between the pixels it keeps.
+const startSide = 96;
+
+// The cell, in device pixels, at which the level's start fits `startSide`; null when the game
+// refuses the level. The picture's size is asked of the game, painted with cells of one pixel.
+function startCell(game, bytes) {
+  const sized = game.paintLevel(bytes, 1);
+  if (!sized) return null;
+  const cells = Math.max(sized.image.width, sized.image.height) - 1;
+  return Math.min(facts.cellSize, Math.max(1, Math.floor((startSide * devicePixelRatio - 1) / cells)));
+}
+
 function picture(game, number, bytes) {
   const canvas = document.createElement("canvas");
-  if (!drawLevel(canvas, game, bytes, facts.cellSize)) return null;
+  const cell = startCell(game, bytes);
+  if (cell === null || !drawLevel(canvas, game, bytes, cell)) return null;
+  canvas.style.width = `${canvas.width / devicePixelRatio}px`;
+  canvas.style.height = `${canvas.height / devicePixelRatio}px`;
   canvas.className = "start";
   canvas.setAttribute("role", "img");
   canvas.setAttribute("aria-label", `The start of level ${number}`);

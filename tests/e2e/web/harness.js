@@ -257,11 +257,11 @@ function scaledPicture(picture, scale) {
   return { width, height, rgba: scaled.toString("base64") };
 }
 
-// The top-left width x height of a picture.
-function croppedPicture(picture, width, height) {
+// The width x height of a picture from its top-left corner, or from (left, top).
+function croppedPicture(picture, width, height, left = 0, top = 0) {
   const source = Buffer.from(picture.rgba, "base64");
   const cropped = Buffer.alloc(width * height * 4);
-  for (let y = 0; y < height; ++y) source.copy(cropped, y * width * 4, y * picture.width * 4, (y * picture.width + width) * 4);
+  for (let y = 0; y < height; ++y) source.copy(cropped, y * width * 4, ((y + top) * picture.width + left) * 4, ((y + top) * picture.width + left + width) * 4);
   return { width, height, rgba: cropped.toString("base64") };
 }
 

@@ -83,6 +83,42 @@ describe("the levels page", () => {
     await context.close();
   });
 
+  // A start shrunk by the browser loses the walls that fall between the pixels it keeps: each is
+  // drawn with whole cells at the screen's own pixels and shown at its own size, so that at ratio 1
+  // the screen shows the canvas pixel for pixel (at other ratios the page's text may put a start
+  // part-way into a device pixel, which the browser moves it by).
+  for (const ratio of [1, 2, 3]) {
+    test(`at device-pixel ratio ${ratio} every start is shown at its own size, with whole cells`, async () => {
+      const context = await session.browser.newContext({ viewport: { width: 900, height: 900 }, deviceScaleFactor: ratio });
+      const page = await levelsPage(context);
+      const starts = page.locator(".pack .start");
+      for (let i = 0; i < manifest.length; ++i) {
+        const start = starts.nth(i);
+        await start.scrollIntoViewIfNeeded();
+        const drawn = await start.evaluate((canvas) => {
+          const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
+          let text = "";
+          for (const byte of data.data) text += String.fromCharCode(byte);
+          const box = canvas.getBoundingClientRect();
+          return { width: canvas.width, height: canvas.height, rgba: btoa(text), shown: [box.width * devicePixelRatio, box.height * devicePixelRatio] };
+        });
+        const { width, height, file } = manifest[i];
+        const cell = (drawn.width - 1) / (width + 2);
+        assert.ok(Number.isInteger(cell) && cell > 2 && (drawn.height - 1) / (height + 2) === cell, `${file}: ${drawn.width} x ${drawn.height}`);
+        // Layout keeps sizes in 64ths of a CSS pixel.
+        assert.ok(Math.abs(drawn.shown[0] - drawn.width) < 0.05 && Math.abs(drawn.shown[1] - drawn.height) < 0.05, `${file}: shown as ${drawn.shown}`);
+        if (ratio !== 1) continue;
+        // The shot takes in every pixel the box touches, the page's white beside the start among them.
+        const shot = await h.pngPixels(page, await start.screenshot());
+        const differences = [];
+        for (let dy = 0; dy + drawn.height <= shot.height; ++dy)
+          for (let dx = 0; dx + drawn.width <= shot.width; ++dx) differences.push(h.pictureDifference(h.croppedPicture(shot, drawn.width, drawn.height, dx, dy), drawn));
+        assert.ok(differences.includes(null), `${file} shown as ${shot.width} x ${shot.height}: ${differences.join("; ")}`);
+      }
+      await context.close();
+    });
+  }
+
   test("a wrong level number gets the refused-level box, and the game goes on", async () => {
     const page = await h.openPage(session);
     await h.typeKeys(page, ["w"]);
