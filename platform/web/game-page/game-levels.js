@@ -178,7 +178,7 @@ async function playDailyLevel(date) {
     return false;
   }
   const about = { kind: "daily", date, par: daily.shortestWin, command: daily.command, size: daily.size };
-  return playLevelText(`daily-${date}.dat`, new TextEncoder().encode(daily.text), { fragment: `#daily=${date}`, about, link: true });
+  return playLevelText(LevelLink.dailyLevelName(date), new TextEncoder().encode(daily.text), { fragment: `#daily=${date}`, about, link: true });
 }
 
 // True when the level the address names was accepted. A level the link carries is decoded once, by
