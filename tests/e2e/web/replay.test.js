@@ -182,3 +182,23 @@ describe("the page's marks around the board", () => {
     await page.context().close();
   });
 });
+
+describe("every control in view", () => {
+  // [screen, pack level]: the board at the largest whole scale that leaves the window's controls and
+  // the buttons below it on the screen.
+  const screens = [
+    ["a 1024 x 768 window", { viewport: { width: 1024, height: 768 } }, 25],
+    ["a 1366 x 768 laptop", { viewport: { width: 1366, height: 768 } }, 25],
+    ["a 390 x 844 phone", { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true }, 25],
+    ["a 1280 x 1000 desktop", { viewport: { width: 1280, height: 1000 } }, 30],
+  ];
+  for (const [name, options, level] of screens) {
+    test(`${name}: level ${level}'s undo and hint buttons are on the screen`, async () => {
+      const page = await h.openPage(session, `${session.url}#pack=${level}`, options);
+      await page.waitForFunction(() => !document.getElementById("level-title").hidden);
+      const bottoms = await page.evaluate(() => ["undo", "hint", "board"].map((id) => document.getElementById(id).getBoundingClientRect().bottom));
+      assert.ok(bottoms.every((bottom) => bottom <= options.viewport.height), `${bottoms} on ${options.viewport.height}`);
+      await page.context().close();
+    });
+  }
+});
