@@ -614,14 +614,11 @@ describe("drawing by dragging", () => {
 });
 
 describe("where the level came from", () => {
-  const packFolder = path.join(__dirname, "..", "..", "..", "levels");
-  const packFiles = fs.readFileSync(path.join(packFolder, "manifest.tsv"), "utf8").split("\n")
-    .filter((line) => line && !line.startsWith("#") && !line.startsWith("file\t") && !line.split("\t")[0].includes("/"))
-    .map((line) => line.split("\t")[0]);
+  const pack = h.packManifest();
   // [address, the level's name, the error shown, the file whose verdict is shown]
   const links = [
-    ["#pack=2", packFiles[1], null, path.join(packFolder, packFiles[1])],
-    ["#pack=999", "GameData.dat", `Level 999 of the pack: names no level of the pack: it has levels 1 to ${packFiles.length}`, null],
+    ["#pack=2", pack[1].file, null, pack[1].path],
+    ["#pack=999", "GameData.dat", `Level 999 of the pack: names no level of the pack: it has levels 1 to ${pack.length}`, null],
     ["#pack=0", "GameData.dat", "the link: names no level of the pack: pack= takes a level's number, from 1", null],
     ["#daily=2026-01-02", "daily-2026-01-02.dat", null, null],
     ["#daily=2026-13-01", "GameData.dat", "the link: names no day: daily= takes a date as YYYY-MM-DD", null],

@@ -304,6 +304,15 @@ async function chooseMenu(page, menu, item) {
   await page.getByRole("menuitem", { name: item, exact: true }).click();
 }
 
+// The level pack as its manifest lists it: every row but the bundled level's, in order, each
+// {file, path, width, height, par, traps}.
+const packFolder = path.join(__dirname, "..", "..", "..", "levels");
+const packManifest = () => fs.readFileSync(path.join(packFolder, "manifest.tsv"), "utf8").split("\n")
+  .filter((line) => line && !line.startsWith("#") && !line.startsWith("file\t"))
+  .map((line) => line.split("\t"))
+  .filter(([file]) => !file.includes("/"))
+  .map(([file, width, height, , , , par, traps]) => ({ file, path: path.join(packFolder, file), width: +width, height: +height, par: +par, traps: +traps }));
+
 // The site's own level file, which every page plays unless a test gives it another.
 const bundled = site && path.join(site, "GameData.dat");
 const fixture = (name) => path.join(levels, name);
@@ -317,6 +326,7 @@ async function newGame(page) {
 }
 
 module.exports = {
+  packManifest,
   facts, bundled, fixture, refused, refusedLink, newGame, site, levels, startSession, lazyModule, openPage, watchFaults, launch, serve, copySite, press, typeKeys, afterRepaint, dropFile, readBox, closeBox, boxOpen,
   paintCount, waitForPaints, levelSettled, render, boardPixels, pngPixels, pictureDifference, scaledPicture, croppedPicture, boardDifference, chooseMenu,
 };

@@ -9,14 +9,8 @@ const path = require("node:path");
 const { after, before, describe, test } = require("node:test");
 const h = require("./harness");
 
-const packFolder = path.join(__dirname, "..", "..", "..", "levels");
-// The pack as its manifest lists it: every row but the bundled level's, in order.
-const manifest = fs.readFileSync(path.join(packFolder, "manifest.tsv"), "utf8").split("\n")
-  .filter((line) => line && !line.startsWith("#") && !line.startsWith("file\t"))
-  .map((line) => line.split("\t"))
-  .filter(([file]) => !file.includes("/"))
-  .map(([file, width, height, , , , par, traps]) => ({ file, width: +width, height: +height, par: +par, traps: +traps }));
-const packLevel = (n) => path.join(packFolder, manifest[n - 1].file);
+const manifest = h.packManifest();
+const packLevel = (n) => manifest[n - 1].path;
 const tool = (...args) => JSON.parse(execFileSync(process.env.CORVEL_LEVEL_TOOL, args, { encoding: "utf8" }));
 const solution = (file) => tool("solve", file, "--json").keys;
 // The fewest waits after which the Brugak has caught Corvel.

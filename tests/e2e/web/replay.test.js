@@ -5,8 +5,6 @@
 
 const assert = require("node:assert/strict");
 const { execFileSync } = require("node:child_process");
-const fs = require("node:fs");
-const path = require("node:path");
 const { after, before, describe, test } = require("node:test");
 const h = require("./harness");
 
@@ -98,11 +96,9 @@ describe("the keys are named where they play", () => {
 });
 
 describe("a pack level's count and marks", () => {
-  const packFolder = path.join(__dirname, "..", "..", "..", "levels");
-  const first = fs.readFileSync(path.join(packFolder, "manifest.tsv"), "utf8").split("\n")
-    .find((line) => line && !line.startsWith("#") && !line.startsWith("file\t") && !line.split("\t")[0].includes("/")).split("\t");
-  const par = Number(first[6]);
-  const keys = JSON.parse(execFileSync(process.env.CORVEL_LEVEL_TOOL, ["solve", path.join(packFolder, first[0]), "--json"], { encoding: "utf8" })).keys;
+  const [first] = h.packManifest();
+  const { par } = first;
+  const keys = JSON.parse(execFileSync(process.env.CORVEL_LEVEL_TOOL, ["solve", first.path, "--json"], { encoding: "utf8" })).keys;
 
   test("counts keys beside par, and a win after an undo says so and is not marked as without", async () => {
     const context = await session.browser.newContext();
