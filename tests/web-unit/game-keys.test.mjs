@@ -5,8 +5,8 @@ import { webModule } from "./web-modules.mjs";
 
 const { directionKey, gameKey } = await webModule("game-page/game-keys.js");
 
-test("a key goes to the game, to the menu bar, nowhere, or stays the browser's", () => {
-  const plain = { ctrlKey: false, altKey: false, metaKey: false };
+test("a key goes to the game, to the menu bar, to undo, redo or restart, nowhere, or stays the browser's", () => {
+  const plain = { ctrlKey: false, altKey: false, metaKey: false, shiftKey: false };
   // [key, modifiers, on a button or field, what it means]
   const cases = [
     ["w", {}, false, { character: 119 }],
@@ -28,10 +28,20 @@ test("a key goes to the game, to the menu bar, nowhere, or stays the browser's",
     ["F10", { altKey: true }, false, null],
     ["w", { ctrlKey: true }, false, null],
     ["r", { metaKey: true }, false, null],
+    ["z", { ctrlKey: true }, false, { step: "undo" }],
+    ["z", { metaKey: true }, true, { step: "undo" }],
+    ["u", {}, false, { step: "undo" }],
+    ["U", { shiftKey: true }, false, { step: "undo" }],
+    ["Backspace", {}, false, { step: "undo" }],
+    ["y", { ctrlKey: true }, false, { step: "redo" }],
+    ["Z", { ctrlKey: true, shiftKey: true }, false, { step: "redo" }],
+    ["r", {}, false, { step: "restart" }],
+    ["z", { ctrlKey: true, altKey: true }, false, null],
+    ["z", {}, false, { character: 122 }],
+    ["y", {}, false, { character: 121 }],
     ["d", { altKey: true }, false, null],
     ["ArrowUp", {}, false, { swallow: true }],
     ["PageDown", {}, false, { swallow: true }],
-    ["Backspace", {}, false, { swallow: true }],
     ["Tab", {}, false, null],
     ["F5", {}, false, null],
     ["Shift", {}, false, null],

@@ -1,7 +1,7 @@
 // The editor's Generate: corvel-level generate run in the analysis worker from the page's fields.
 // Each press after a generation takes the next seed, so each gives a new level, and the seed
 // field always tells how to make the level shown again.
-import { editor } from "./editor-state.js";
+import { editor, newLevelName } from "./editor-state.js";
 import { sizeFromFields } from "./editor-tools.js";
 
 const $ = (id) => document.getElementById(id);
@@ -29,7 +29,7 @@ function stopGenerating(status = "") {
   generation.under = null;
   $("generate").disabled = false;
   $("cancel-generate").hidden = true;
-  $("status-text").textContent = status;
+  $("generate-status").textContent = status;
 }
 
 // Blank tries and seconds mean what leaving out --tries and --seconds means (0); the generator judges
@@ -53,9 +53,9 @@ async function generate() {
   const mine = (generation.under = { asked });
   $("generate").disabled = true;
   $("cancel-generate").hidden = false;
-  $("status-text").textContent = "Generating…";
+  $("generate-status").textContent = "Generating…";
   $("verdict").setAttribute("aria-busy", "true");
-  const progress = (text) => generation.under === mine && ($("status-text").textContent = `Generating… ${text}`);
+  const progress = (text) => generation.under === mine && ($("generate-status").textContent = `Generating… ${text}`);
   const answer = await page.ask({ kind: "generate", width: size.width, height: size.height, method, seed, tries, seconds, maxKeys }, progress);
   // An edit, an opened level or Cancel ended it: the page says no more of it.
   if (generation.under === mine) stopGenerating();
@@ -68,6 +68,6 @@ async function generate() {
     return page.levelChanged();
   }
   generation.lastSeed = seed;
-  $("status-text").textContent = made.outOfTime ? `The time ran out; tries ${made.tried} makes the same level again.` : "";
-  return page.openLevel(editor.name, new TextEncoder().encode(made.text));
+  $("generate-status").textContent = made.outOfTime ? `The time ran out; tries ${made.tried} makes the same level again.` : "";
+  return page.openLevel(newLevelName, new TextEncoder().encode(made.text));
 }

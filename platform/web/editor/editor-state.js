@@ -7,6 +7,9 @@ import { newLevel } from "./editor-board.js";
 
 const level = newLevel(6, 7);
 
+// What a level made here, by New level or Generate, is called until it is saved or linked.
+export const newLevelName = "new level";
+
 export const editor = {
   level,
   // The editor starts on the site's level file, by its name.

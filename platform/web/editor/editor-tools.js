@@ -2,7 +2,7 @@
 // walls is one change) and by keyboard, and a new level or the level resized to the size fields.
 import { hit, hitAlong, inRing } from "./board-picture.js";
 import * as EditorBoard from "./editor-board.js";
-import { editor } from "./editor-state.js";
+import { editor, newLevelName } from "./editor-state.js";
 import { redraw, showTrapsAt } from "./editor-view.js";
 
 const $ = (id) => document.getElementById(id);
@@ -34,7 +34,11 @@ export function listenForTools({ change, edited, showError }) {
   board.addEventListener("focus", redraw);
   board.addEventListener("blur", redraw);
   board.addEventListener("keydown", boardKey);
-  $("new-level").addEventListener("click", () => resizeTo(EditorBoard.newLevel));
+  $("new-level").addEventListener("click", () => resizeTo((width, height) => {
+    editor.name = newLevelName;
+    $("level-name").textContent = editor.name;
+    return EditorBoard.newLevel(width, height);
+  }));
   $("resize").addEventListener("click", () => resizeTo((width, height) => EditorBoard.resized(editor.level, width, height)));
 }
 

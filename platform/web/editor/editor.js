@@ -12,6 +12,7 @@ import * as LevelName from "../shared/level-name.js";
 import { fromLevelJson, maxSide } from "./editor-board.js";
 import { listenForGenerate } from "./editor-generate.js";
 import { listenForPublish } from "./editor-publish.js";
+import { siteLevel } from "./editor-site-levels.js";
 import * as EditorHistory from "./editor-history.js";
 import { levelBytes, updateAddress } from "./editor-links.js";
 import { stopSolution } from "./editor-solution.js";
@@ -227,6 +228,11 @@ async function openFile(file, note = null) {
 
 // ---- start: the level the address carries, else the site's ----
 async function openAddressedLevel(linked, { record = true } = {}) {
+  if (linked && linked.kind !== "level") {
+    const found = await siteLevel(linked, ask);
+    if (!found) return;
+    linked = { name: found.name, bytes: found.bytes ?? null, fault: found.fault ?? null };
+  }
   if (linked?.bytes) return openLevel(linked.name, linked.bytes, { record });
   const broken = linked && `${linked.name}: ${linked.fault}`;
   if (broken && editor.analysis) return turnAway(broken);

@@ -15,15 +15,16 @@ export async function startGameModule(page = noWindow, options = {}) {
   return new GameModule(await createCorvel({ corvelPage: page, ...options }));
 }
 
-// struct PageState { int32_t status, turns, heroX, heroY, brugakX, brugakY, exitX, exitY, exitSteps; const char* words; }
-// as {status, turns, hero: {x, y}, brugak: {x, y}, exit: {x, y}, exitSteps, words}.
+// struct PageState { int32_t status, turns, undone, columns, rows, heroX, heroY, brugakX, brugakY, exitX, exitY,
+// exitSteps; const char* words; } as {status, turns, undone, size: {x, y}, hero: {x, y}, brugak: {x, y},
+// exit: {x, y}, exitSteps, words}.
 function stateAt(module, address) {
   const word = module.HEAP32;
   const at = address >> 2;
   const cell = (i) => ({ x: word[at + i], y: word[at + i + 1] });
   return {
-    status: word[at], turns: word[at + 1], hero: cell(2), brugak: cell(4), exit: cell(6), exitSteps: word[at + 8],
-    words: module.UTF8ToString(word[at + 9] >>> 0),
+    status: word[at], turns: word[at + 1], undone: word[at + 2], size: cell(3), hero: cell(5), brugak: cell(7), exit: cell(9),
+    exitSteps: word[at + 11], words: module.UTF8ToString(word[at + 12] >>> 0),
   };
 }
 
@@ -55,6 +56,28 @@ class GameModule {
   key(ch) {
     this.state = stateAt(this.module, this.module._corvel_key(ch));
     return this.state;
+  }
+
+  // const PageState* corvel_undo(void), corvel_redo(void), corvel_restart(void): the last turn taken
+  // back, the last taken back played again, or the level started over, each by playing the game again
+  // from its level's bytes; the state after it. `step` is "undo", "redo" or "restart".
+  replay(step) {
+    const call = { undo: this.module._corvel_undo, redo: this.module._corvel_redo, restart: this.module._corvel_restart }[step];
+    this.state = stateAt(this.module, call());
+    return this.state;
+  }
+
+  // const PageBrugakSteps* corvel_brugak_steps(void): the Brugak's steps in the last turn, as
+  // [from, first, second], each {x, y}; all three the same when it did not move.
+  brugakSteps() {
+    const at = this.module._corvel_brugak_steps() >> 2;
+    const word = this.module.HEAP32;
+    return [0, 2, 4].map((i) => ({ x: word[at + i], y: word[at + i + 1] }));
+  }
+
+  // const char* corvel_played_keys(void): the keys of the game in progress, one a turn.
+  playedKeys() {
+    return this.module.UTF8ToString(this.module._corvel_played_keys());
   }
 
   // const PagePicture* corvel_paint(void): the whole board area painted, as an ImageData valid until

@@ -18,16 +18,25 @@ inline constexpr int kLargestPictureCell = 2 * kCellSize;
 struct PageState {
     std::int32_t status;  // GameStatus; Playing while no level is loaded
     std::int32_t turns;   // turnsPlayed
+    std::int32_t undone;  // the turns taken back that redo can play again
+    std::int32_t columns, rows;  // the board's size in cells
     std::int32_t heroX, heroY, brugakX, brugakY, exitX, exitY;
     std::int32_t exitSteps;  // Corvel's fewest moves to the exit through open sides; -1 for none or not measured
     const char* words;       // the board in words, NUL-terminated UTF-8
 };
 // The page reads the record word by word: WebAssembly's addresses are 32 bits.
-static_assert(sizeof(PageState) == 10 * sizeof(std::int32_t), "a page state is ten 32-bit words");
+static_assert(sizeof(PageState) == 13 * sizeof(std::int32_t), "a page state is thirteen 32-bit words");
 
 // The exit's distance is measured for boards of up to this many cells (a 1024 x 1024 maze, 4 MB of
 // distances, measured once a game); a larger board says no distance rather than hold more.
 inline constexpr std::int64_t kLargestMeasuredBoard = std::int64_t{1024} * 1024;
+
+// The Brugak's steps in the last turn, in the board's cells: where it stood before, after its first
+// step and after its second (BrugakSteps).
+struct PageBrugakSteps {
+    std::int32_t fromX, fromY, firstX, firstY, secondX, secondY;
+};
+static_assert(sizeof(PageBrugakSteps) == 6 * sizeof(std::int32_t), "the Brugak's steps are six 32-bit words");
 
 // A picture painted for the page: width by height pixels of four bytes (red, green, blue, alpha),
 // rows from the top, as ImageData takes them.

@@ -16,6 +16,7 @@
 #include "shell/board_painter.h"
 #include "shell/board_words.h"
 #include "shell/game_shell.h"
+#include "shell/turn_history.h"
 
 // The page's side of the window, handed to the module as `corvelPage` (game-module.js).
 EM_JS(void, pageShowMessage, (const char* text, const char* caption),
@@ -43,6 +44,8 @@ public:
 // which the window inherits and never uses here, is then not built into the module.
 constinit WebWindow window;
 std::optional<RasterCanvas> lastPaint;  // painted in the layout ImageData takes, for the page to copy
+// The game in progress as its level's bytes and turns, for the page's undo, redo and restart.
+TurnHistory history;
 
 int boardSide(std::int32_t cells, int least) {
     if (!levelLoaded) return least;
@@ -71,9 +74,13 @@ std::int32_t exitSteps() {
     return exitDistances.steps[static_cast<std::size_t>(theMaze.cellIndex(theMaze.heroPos.x, theMaze.heroPos.y))];
 }
 
-// 1 when the shell took the level, as the page reads a yes; a new level is measured afresh.
-int acceptedAsInt(bool accepted) {
-    if (accepted) exitDistances = {};
+// 1 when the shell took the level, as the page reads a yes; an accepted level's game starts its history
+// and is measured afresh.
+int startedAsInt(bool accepted, std::string_view bytes, const std::string& name) {
+    if (accepted) {
+        history.start(bytes, name);
+        exitDistances = {};
+    }
     return accepted ? 1 : 0;
 }
 
@@ -86,14 +93,48 @@ EMSCRIPTEN_KEEPALIVE const PageState* corvel_state() {
     static std::string words;
     static PageState state;
     words = boardInWords();
-    state = {levelLoaded ? gameStatus : Playing, turnsPlayed, theMaze.heroPos.x, theMaze.heroPos.y,
-             theMaze.monsterPos.x, theMaze.monsterPos.y, theMaze.exitPos.x, theMaze.exitPos.y, exitSteps(), words.c_str()};
+    state = {levelLoaded ? gameStatus : Playing, turnsPlayed, static_cast<std::int32_t>(history.undoneTurns()),
+             theMaze.size.x, theMaze.size.y, theMaze.heroPos.x, theMaze.heroPos.y,
+             theMaze.monsterPos.x, theMaze.monsterPos.y, theMaze.exitPos.x, theMaze.exitPos.y, exitSteps(),
+             words.c_str()};
     return &state;
 }
 
 // One typed character, as the window's keys type it; the game after it.
 EMSCRIPTEN_KEEPALIVE const PageState* corvel_key(int ch) {
-    handleTypedCharacter(window, ch);
+    history.type(window, ch);
+    return corvel_state();
+}
+
+// The keys of the game in progress, one a turn, as the page shows a lost game's line of play;
+// valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* corvel_played_keys() {
+    static std::string keys;
+    keys.clear();
+    for (const int ch : history.playedKeys()) keys += static_cast<char>(ch);
+    return keys.c_str();
+}
+
+// The Brugak's steps in the last turn, which the page may draw beside the board; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const PageBrugakSteps* corvel_brugak_steps() {
+    static PageBrugakSteps steps;
+    const BrugakSteps& last = history.lastBrugakSteps();
+    steps = {last.from.x, last.from.y, last.first.x, last.first.y, last.second.x, last.second.y};
+    return &steps;
+}
+
+// The page's undo, redo and restart: the game played again from its level's bytes through the
+// shell's rules, so it always stands where the window's keys could take it; the game after it.
+EMSCRIPTEN_KEEPALIVE const PageState* corvel_undo() {
+    history.undo(window);
+    return corvel_state();
+}
+EMSCRIPTEN_KEEPALIVE const PageState* corvel_redo() {
+    history.redo(window);
+    return corvel_state();
+}
+EMSCRIPTEN_KEEPALIVE const PageState* corvel_restart() {
+    history.restart(window);
     return corvel_state();
 }
 
@@ -123,12 +164,12 @@ EMSCRIPTEN_KEEPALIVE void corvel_set_site_folder(const char* folder) { siteFolde
 // the shell's New Game does the rest, with the same boxes as on the desktop. 1 when accepted.
 EMSCRIPTEN_KEEPALIVE int corvel_new_game_with_level_file(const char* data, int length, int present) {
     const auto bytes = present ? std::optional<std::string_view>(bytesAt(data, length)) : std::nullopt;
-    return acceptedAsInt(newGameFromLevelFile(window, bytes));
+    return startedAsInt(newGameFromLevelFile(window, bytes), bytesAt(data, length), kLevelFileName);
 }
 
 // A level from a local file or (from_link 1) a link; 1 when it was accepted, 0 when refused (and explained).
 EMSCRIPTEN_KEEPALIVE int corvel_new_game_from_text(const char* data, int length, const char* name, int from_link) {
-    return acceptedAsInt(newGameFromText(window, bytesAt(data, length), name, levelSource(from_link)));
+    return startedAsInt(newGameFromText(window, bytesAt(data, length), name, levelSource(from_link)), bytesAt(data, length), name);
 }
 
 // The site's level file could not be fetched at all: the network failed, not the file.

@@ -9,8 +9,10 @@ import * as LevelLink from "../shared/level-link.js";
 import * as LevelName from "../shared/level-name.js";
 import * as Board from "./game-board.js";
 import { createMessageBoxes } from "./game-boxes.js";
+import * as Marks from "./game-marks.js";
 import { gameKey, repeatWordsKey, waitKey } from "./game-keys.js";
 import * as Levels from "./game-levels.js";
+import * as Replay from "./game-replay.js";
 import * as Score from "./game-result.js";
 import { listenForTouch } from "./game-touch.js";
 import { analysis, copyText, gameAnalysis, hints, playInfo, sayUnfetched, sendWaitingResults } from "./later.js";
@@ -27,6 +29,8 @@ const canvas = $("board");
 // followed), opened once the box is closed: a box is about the level under it.
 const page = { game: null, ended: false, afterBox: null };
 
+Marks.prepareMarks({ canvas, exit: $("exit-mark"), steps: $("brugak-steps"), option: $("show-brugak-steps") });
+Board.whenPlaced(Marks.showMarks);
 Board.showBoard(canvas, $("board-words"));
 canvas.setAttribute("aria-label", `${canvas.getAttribute("aria-label")} ${repeatWordsKey} says where things stand again.`);
 canvas.setAttribute("aria-keyshortcuts", repeatWordsKey);
@@ -38,6 +42,8 @@ function forgetHint() {
 Levels.prepareLevels(canvas, {
   started(about) {
     const shown = Score.scoreNewGame(about);
+    Replay.showLevel(about);
+    if (page.game) Replay.showTurns(page.game.state, () => page.game.playedKeys());
     forgetHint();
     return shown;
   },
@@ -95,17 +101,26 @@ function position() {
 const samePosition = (a, b) => (!a || !b ? a === b : a.level === b.level && a.status === b.status && a.hero.x === b.hero.x && a.hero.y === b.hero.y &&
   a.brugak.x === b.brugak.x && a.brugak.y === b.brugak.y);
 
-// One key, one call into the game: its state comes back with it.
-function type(ch) {
+// One key or step, one call into the game: its state comes back with it.
+function play(call) {
   const { game } = page;
   if (!game || page.ended || boxes.isOpen()) return;
   const before = position();
-  const turnsBefore = game.state.turns;
-  game.key(ch);
-  if (game.state.turns > turnsBefore) Score.noteTurn(ch);
+  call(game);
   if (!samePosition(before, position())) forgetHint();
-  Score.noteTheEnd(game.state, Levels.currentLevel().bytes);
+  Replay.showTurns(game.state, () => game.playedKeys());
+  Score.noteTheEnd(game.state, Levels.currentLevel().bytes, () => game.playedKeys());
 }
+const type = (ch) => play((game) => game.key(ch));
+// Undo, redo or restart: the game played again from its level's bytes by the module.
+const replayStep = (step) => play((game) => Score.noteReplayed(game.replay(step)));
+Replay.prepareReplay({
+  step(name) {
+    replayStep(name);
+    Board.focusBoard();
+  },
+  newGame: () => Levels.newGame(),
+});
 
 // What is typed into a field the player writes in (a name, a report's reason) is theirs, not the game's.
 const isWrittenIn = (target) => (target instanceof HTMLInputElement && !target.readOnly) || target instanceof HTMLTextAreaElement;
@@ -117,6 +132,7 @@ document.addEventListener("keydown", (e) => {
   e.preventDefault();
   if (meant.menu) menus.activate();
   if (meant.repeatWords) Board.repeatWords();
+  if (meant.step) replayStep(meant.step);
   if (meant.character !== undefined) type(meant.character);
 });
 listenForTouch(canvas, { type, hero: () => page.game?.state.hero });
@@ -187,6 +203,7 @@ $("hint").addEventListener("click", () => hints.use((hint) => hint.askForHint(hi
 const started = gameLoaded.then((game) => {
   page.game = game;
   Board.attachGame(game);
+  Marks.attachGame(game);
   // The box about a missing level file names the site's folder, which only the page knows.
   game.setSiteFolder(new URL(".", location.href).href);
   // The game's picture goes up at once while a level the address names is on its way; the site's

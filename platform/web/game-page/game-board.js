@@ -4,7 +4,10 @@
 // once before the next task.
 import { facts } from "../shared/game-facts.js";
 
-const board = { canvas: null, context: null, words: null, game: null, repaintPending: false, ended: false, painted: false };
+const board = { canvas: null, context: null, words: null, game: null, repaintPending: false, ended: false, painted: false, placed: () => {} };
+
+// `placed()` hears of every paint and every change of the board's size on screen.
+export const whenPlaced = (listener) => (board.placed = listener);
 
 // What the live region says after each turn: the board in words and, while the game goes on, how far
 // the exit is through open sides.
@@ -25,6 +28,9 @@ export function repeatWords() {
 export function showBoard(canvas, words) {
   Object.assign(board, { canvas, context: canvas.getContext("2d"), words });
   window.addEventListener("resize", fitToScreen);
+  // What the page says below the window (a level's title, its Hint) comes and goes with the level.
+  const below = document.getElementById("play-info");
+  if (below) new ResizeObserver(fitToScreen).observe(below);
   fitToScreen();
 }
 
@@ -65,6 +71,7 @@ function paint() {
   performance.mark("corvel-paint");
   const words = spoken(game.state);
   if (board.words.textContent.trimEnd() !== words) board.words.textContent = words;
+  board.placed();
 }
 
 // One board pixel is always a whole number of screen pixels, never a blur between them.
@@ -77,12 +84,16 @@ function fitToScreen() {
   const frame = getComputedStyle(gameWindow);
   const body = getComputedStyle(document.body);
   const sum = (style, ...sides) => sides.reduce((total, side) => total + (parseFloat(style[side]) || 0), 0);
-  // The board may take the window's whole width, and the height the rest of the window leaves.
+  // The board may take the window's whole width, and the height the rest of the window and the
+  // buttons below it (Hint, Next level) leave: every control stays in view.
+  const actions = document.querySelector("#play-info .play-actions");
+  const belowWindow = actions ? Math.max(0, actions.getBoundingClientRect().bottom - around.bottom) : 0;
   const spareWidth = innerWidth - sum(body, "marginLeft", "marginRight") - sum(frame, "borderLeftWidth", "borderRightWidth");
-  const spareHeight = innerHeight - (around.top + scrollY) - sum(body, "marginBottom") - (around.height - canvas.getBoundingClientRect().height);
+  const spareHeight = innerHeight - (around.top + scrollY) - sum(body, "marginBottom") - (around.height - canvas.getBoundingClientRect().height) - belowWindow;
   // Whole screen pixels a board pixel at each step of the scale (2 on a screen of ratio 2).
   const step = Math.max(1, Math.floor(ratio));
   const scale = Math.max(1, Math.floor(Math.min((spareWidth * ratio) / (canvas.width * step), (spareHeight * ratio) / (canvas.height * step))));
   canvas.style.width = (canvas.width * scale * step) / ratio + "px";
   canvas.style.height = (canvas.height * scale * step) / ratio + "px";
+  board.placed();
 }

@@ -165,7 +165,7 @@ async function playPackLevel(number) {
     refuse(`Level ${number} of the pack`, error.message, true);
     return false;
   }
-  const about = { kind: "pack", number, count: found.count, entry: found.entry };
+  const about = { kind: "pack", number, count: found.count, entry: found.entry, par: found.entry.par };
   return playLevelText(found.entry.file, found.bytes, { fragment: `#pack=${number}`, about, link: true });
 }
 
@@ -178,7 +178,7 @@ async function playDailyLevel(date) {
     return false;
   }
   const about = { kind: "daily", date, par: daily.shortestWin, command: daily.command, size: daily.size };
-  return playLevelText(`daily-${date}.dat`, new TextEncoder().encode(daily.text), { fragment: `#daily=${date}`, about, link: true });
+  return playLevelText(LevelLink.dailyLevelName(date), new TextEncoder().encode(daily.text), { fragment: `#daily=${date}`, about, link: true });
 }
 
 // Level `id` of the gallery, byte for byte as its server proved it. Its text is bounded before it is

@@ -11,13 +11,12 @@ const keepsProgress = (about) => about?.kind === "pack" || about?.kind === "dail
 // The games the gallery takes results of: its own levels and the day's.
 const galleryTarget = (about) => (about?.kind === "gallery" ? { level: about.id } : about?.kind === "daily" ? { day: about.date } : null);
 
-// `line`: the keys of the game's turns so far, which the gallery plays again to prove a result.
-const score = { about: null, scored: false, hintsUsed: false, toShow: null, line: "" };
+const score = { about: null, scored: false, hintsUsed: false, undoUsed: false, toShow: null };
 
 // A new game of the level `about` (what the page says of it, null for the site's own level).
 // Resolves once the page shows it.
 export function scoreNewGame(about) {
-  Object.assign(score, { about, scored: false, hintsUsed: false, toShow: null, line: "" });
+  Object.assign(score, { about, scored: false, hintsUsed: false, undoUsed: false, toShow: null });
   gallery.now?.cleared();
   if (keepsProgress(about)) progress.use(() => {}).catch(sayUnfetched);
   if (about || playInfo.now) return playInfo.use((info) => info.show(about)).catch(sayUnfetched);
@@ -28,20 +27,25 @@ export function noteHintUsed() {
   score.hintsUsed = true;
 }
 
-// A key `ch` (a code point) that made a turn.
-export function noteTurn(ch) {
-  if (!score.scored) score.line += String.fromCodePoint(ch);
+// After an undo, a redo or a restart: a turn taken back marks the game, and a game taken back into
+// play is scored again when it ends, by the line of play that ends it.
+export function noteReplayed({ status, undone }) {
+  if (undone > 0) score.undoUsed = true;
+  if (status === facts.statuses.playing) Object.assign(score, { scored: false, toShow: null });
 }
 
-// After every key: the game's state (game-module.js) and the level's bytes.
-export function noteTheEnd({ status, turns }, bytes) {
+// After every key: the game's state (game-module.js), the level's bytes, and `playedKeys()`, the keys
+// of the turns that stand.
+export function noteTheEnd({ status, turns }, bytes, playedKeys) {
   if (score.scored || status === facts.statuses.playing) return;
   score.scored = true;
   const escaped = status === facts.statuses.escaped;
-  const { hintsUsed } = score;
-  const result = { escaped, keys: turns, hintsUsed, line: score.line };
+  const { hintsUsed, undoUsed } = score;
+  // The line of play the gallery plays again to prove a result: the turns that stand, not every key
+  // typed before an undo.
+  const result = { escaped, keys: turns, hintsUsed, undoUsed, line: playedKeys() };
   score.toShow = escaped && keepsProgress(score.about)
-    ? progress.use(async (kept) => ({ ...result, stored: await kept.recordWin(bytes, turns, hintsUsed) })).catch(() => ({ ...result, stored: false }))
+    ? progress.use(async (kept) => ({ ...result, stored: await kept.recordWin(bytes, turns, result) })).catch(() => ({ ...result, stored: false }))
     : Promise.resolve(result);
 }
 

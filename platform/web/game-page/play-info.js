@@ -7,7 +7,7 @@ import * as LevelPack from "../shared/level-pack.js";
 const $ = (id) => document.getElementById(id);
 let shared = null;  // the daily result to share: {title, text, url}
 
-// `about` is what the page says of the level in play: {kind: "pack", number, count, entry},
+// `about` is what the page says of the level in play: {kind: "pack", number, count, entry, par},
 // {kind: "daily", date, par, command, size: [columns, rows]}, {kind: "gallery", id, title, author,
 // par, size}, {kind: "named", name}, or null for the site's own level.
 function title(about) {
@@ -17,8 +17,6 @@ function title(about) {
   if (about.kind === "gallery") return `${about.title} · by ${about.author} · ${about.size.join(" × ")}`;
   return about.name;
 }
-
-const par = (about) => (about?.kind === "pack" ? about.entry.par : about?.kind === "daily" || about?.kind === "gallery" ? about.par : null);
 
 // A new game of the level `about`.
 export function show(about) {
@@ -32,20 +30,21 @@ export function show(about) {
   $("hint-text").textContent = "";
 }
 
-// How a game that ended went: {escaped, keys, hintsUsed, stored}; `site` is the game's name, which a
-// shared result begins with.
+// How a game that ended went: {escaped, keys, hintsUsed, undoUsed, stored}; `site` is the game's
+// name, which a shared result begins with.
 export function showResult(about, result, site) {
-  const parKeys = par(about);
+  const parKeys = about?.par;
   $("result").textContent = result.escaped
-    ? [`Escaped in ${result.keys} keys`, parKeys && `par ${parKeys}`, result.hintsUsed && "with hints"].filter(Boolean).join(" · ")
+    ? [`Escaped in ${result.keys} keys`, parKeys && `par ${parKeys}`, result.hintsUsed && "with hints", result.undoUsed && "with undo"].filter(Boolean).join(" · ")
     : `Caught after ${result.keys} keys. New Game starts again.`;
   if (result.stored === false) $("result").textContent += " (Progress is not kept: this browser does not let the page store it.)";
   if (result.escaped && about?.kind === "pack") showNextLevel(about);
   if (result.escaped && about?.kind === "daily") {
     const hints = result.hintsUsed ? "with hints" : "no hints";
+    const undo = result.undoUsed ? "with undo" : "no undo";
     shared = {
       title: site,
-      text: `${site} · daily ${about.date} · escaped in ${result.keys} keys · par ${parKeys} · ${hints}`,
+      text: `${site} · daily ${about.date} · escaped in ${result.keys} keys · par ${parKeys} · ${hints} · ${undo}`,
       url: new URL(`index.html#daily=${about.date}`, location.href).href,
     };
     $("share-result").hidden = false;

@@ -85,6 +85,9 @@ export const galleryLevelAddress = (id) => `index.html#gallery=${encodeURICompon
 
 const today = () => new Date().toISOString().slice(0, 10);
 
+// The name the pages give the level of the day `date` (YYYY-MM-DD).
+export const dailyLevelName = (date) => `daily-${date}.dat`;
+
 function parseDaily(text) {
   const date = text || today();
   // A month or day out of range makes no date at all ("2026-13-01"), or another date ("2026-02-30").

@@ -5,7 +5,7 @@
 // pieces cover them. The exit's green square goes on top, and a page may add its own marks after.
 
 const ringColour = "#eef1f5";
-const exitColour = "#3c3";
+export const exitColour = "#3c3";
 
 // The game's picture is copied here before it is drawn onto a page's canvas: drawing, unlike
 // copying pixels, blends.
@@ -38,11 +38,30 @@ export function drawLevel(canvas, game, bytes, cellSize, { ended = false, highli
   return exit;
 }
 
-// A level's start as a list of levels shows it: a canvas with the level painted at `cellSize`, named
-// `label` for screen readers; null when the game refuses to paint the level.
-export function startPicture(game, bytes, cellSize, label) {
+// A level's start is drawn with whole cells at the screen's own pixels, each wall one device pixel,
+// at most this many CSS pixels a side: a larger picture shrunk by the browser loses walls that fall
+// between the pixels it keeps.
+const startSide = 96;
+
+// The cell, in device pixels, at which the level's start fits `startSide` (never above `largestCell`);
+// null when the game refuses the level. The picture's size is asked of the game, painted with cells of
+// one pixel.
+function startCell(game, bytes, largestCell) {
+  const sized = game.paintLevel(bytes, 1);
+  if (!sized) return null;
+  const cells = Math.max(sized.image.width, sized.image.height) - 1;
+  return Math.min(largestCell, Math.max(1, Math.floor((startSide * devicePixelRatio - 1) / cells)));
+}
+
+// A level's start as a list of levels shows it: a canvas with the level painted at its own size on
+// screen, with cells of at most `largestCell` pixels, named `label` for screen readers; null when the
+// game refuses to paint the level.
+export function startPicture(game, bytes, largestCell, label) {
   const canvas = document.createElement("canvas");
-  if (!drawLevel(canvas, game, bytes, cellSize)) return null;
+  const cell = startCell(game, bytes, largestCell);
+  if (cell === null || !drawLevel(canvas, game, bytes, cell)) return null;
+  canvas.style.width = `${canvas.width / devicePixelRatio}px`;
+  canvas.style.height = `${canvas.height / devicePixelRatio}px`;
   canvas.className = "start";
   canvas.setAttribute("role", "img");
   canvas.setAttribute("aria-label", label);

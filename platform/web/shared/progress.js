@@ -1,12 +1,12 @@
 // The player's progress, kept in this browser (IndexedDB): for each level won, the fewest keys of
-// a win and whether it was ever won without hints. Levels are known by their bytes, so a changed
+// a win and whether it was ever won without hints, and without taking a turn back. Levels are known by their bytes, so a changed
 // pack never marks the wrong level. Each level's mark is a record of its own: a page reads only the
 // marks it shows, however many there are, and a win reads and writes its level's mark in one
 // transaction, so that tabs winning at once each keep their win. Storage refused or full costs the
 // player only the record.
 
 const databaseName = "corvel-progress";
-const marksStore = "marks";  // a level's key -> {fewestKeys, withoutHints}
+const marksStore = "marks";  // a level's key -> {fewestKeys, withoutHints, withoutUndo}
 // Earlier versions kept every mark in one localStorage record of this name; its marks move into
 // the database when a page first opens it.
 const oneRecord = "corvel-progress";
@@ -23,13 +23,15 @@ export function levelKey(bytes) {
 }
 const isLevelKey = (key) => /^[0-9]+-[0-9a-f]{1,8}-[0-9a-f]{1,8}$/.test(key);
 
-// A stored mark as one of ours; anything else (junk, not ours) counts as nothing.
+// A stored mark as one of ours; anything else (junk, not ours) counts as nothing. A mark kept before
+// the page could take turns back has no withoutUndo: its wins were all without.
 const markOf = (e) => (e && Number.isSafeInteger(e.fewestKeys) && e.fewestKeys > 0 && typeof e.withoutHints === "boolean"
-  ? { fewestKeys: e.fewestKeys, withoutHints: e.withoutHints } : null);
-// Two marks of one level as one: the fewer keys, and without hints if either was. Either may be null.
+  ? { fewestKeys: e.fewestKeys, withoutHints: e.withoutHints, withoutUndo: e.withoutUndo !== false } : null);
+// Two marks of one level as one: the fewer keys, and without hints or undo if either was. Either may be null.
 const merged = (a, b) => (!a || !b ? a || b : {
   fewestKeys: Math.min(a.fewestKeys, b.fewestKeys),
   withoutHints: a.withoutHints || b.withoutHints,
+  withoutUndo: a.withoutUndo || b.withoutUndo,
 });
 
 // A level's mark in the player's words, for the pages that list levels; `par` is the level's.
@@ -38,6 +40,7 @@ export function markText(record, par) {
   const marks = [`solved in ${record.fewestKeys} keys`];
   if (record.fewestKeys <= par) marks.push("★ par");
   if (record.withoutHints) marks.push("✓ no hints");
+  if (record.withoutUndo) marks.push("✓ no undo");
   return marks.join(" · ");
 }
 
@@ -148,7 +151,7 @@ function mergePart(store, part) {
 // Opened as soon as the module is, so that its first use finds the database open.
 const opened = openDatabase().then(moveOneRecord);
 
-// The record of a level: {fewestKeys, withoutHints} or null when it has not been won here.
+// The record of a level: {fewestKeys, withoutHints, withoutUndo} or null when it has not been won here.
 export async function of(bytes) {
   const key = levelKey(bytes);
   const state = await opened;
@@ -160,10 +163,10 @@ export async function of(bytes) {
 }
 
 // Records a win; resolves false when the browser keeps nothing (storage disabled, refused or full).
-export async function recordWin(bytes, keys, withHints) {
+export async function recordWin(bytes, keys, { hintsUsed, undoUsed }) {
   const key = levelKey(bytes);
   const state = await opened;
-  const win = merged(state.left.get(key) ?? null, { fewestKeys: keys, withoutHints: !withHints });
+  const win = merged(state.left.get(key) ?? null, { fewestKeys: keys, withoutHints: !hintsUsed, withoutUndo: !undoUsed });
   return (await inTransaction(state.database, "readwrite", (store) => mergeInto(store, key, win))).done;
 }
 

@@ -291,13 +291,13 @@ describe("findings, verdicts and refusals are corvel-level's", () => {
         await setSize(page, 8, 8);
         await page.locator("#tries").fill("1000000");
         await page.getByRole("button", { name: "Generate" }).click();
-        await page.waitForFunction(() => document.getElementById("status-text").textContent.startsWith("Generating…"));
+        await page.waitForFunction(() => document.getElementById("generate-status").textContent.startsWith("Generating…"));
       }
       await editAndWait(page, () => refuse(page));
       const after = await shown(page);
       assert.equal(after.error, error);
       assert.deepEqual({ ...after, error: null }, { ...before, error: null });
-      assert.equal(await statusText(page), "");
+      assert.equal(await generateStatus(page), "");
       assert.equal(await page.getByRole("button", { name: "Cancel" }).isHidden(), true);
       assert.deepEqual(await savedBytes(page), bytes);
       await page.context().close();
@@ -417,7 +417,8 @@ async function dropFiles(page, files) {
 
 const levelLink = (text, name) => `editor.html#level=${Buffer.from(text).toString("base64url")}&name=${encodeURIComponent(name)}`;
 const bundledText = () => fs.readFileSync(sharedFixture("bundled.dat"), "latin1");
-const statusText = (page) => page.locator("#status-text").textContent();
+// What Generate says beside its buttons: its progress, and how it ended.
+const generateStatus = (page) => page.locator("#generate-status").textContent();
 
 describe("hostile and careless input", () => {
   test("300 key presses on a 64 x 64 level end with the verdict of the last level, and no fault of a worker is shown", async () => {
@@ -463,9 +464,9 @@ describe("hostile and careless input", () => {
     await page.locator("#width").fill("8");
     await page.locator("#height").fill("8");
     await page.getByRole("button", { name: "Generate" }).click();
-    await page.waitForFunction(() => document.getElementById("status-text").textContent.startsWith("Generating…"));
+    await page.waitForFunction(() => document.getElementById("generate-status").textContent.startsWith("Generating…"));
     await editAndWait(page, () => clickCell(page, 2, 2, "right"));
-    assert.equal(await statusText(page), "");
+    assert.equal(await generateStatus(page), "");
     assert.equal(await page.getByRole("button", { name: "Cancel" }).isHidden(), true);
     await page.context().close();
   });
@@ -612,6 +613,39 @@ describe("drawing by dragging", () => {
   }
 });
 
+describe("where the level came from", () => {
+  const pack = h.packManifest();
+  // [address, the level's name, the error shown, the file whose verdict is shown]
+  const links = [
+    ["#pack=2", pack[1].file, null, pack[1].path],
+    ["#pack=999", "GameData.dat", `Level 999 of the pack: names no level of the pack: it has levels 1 to ${pack.length}`, null],
+    ["#pack=0", "GameData.dat", "the link: names no level of the pack: pack= takes a level's number, from 1", null],
+    ["#daily=2026-01-02", "daily-2026-01-02.dat", null, null],
+    ["#daily=2026-13-01", "GameData.dat", "the link: names no day: daily= takes a date as YYYY-MM-DD", null],
+  ];
+  for (const [address, name, error, file] of links) {
+    test(`editor.html${address} opens ${name}${error ? ", saying why not that level" : ""}`, async () => {
+      const page = await openEditor(session.url + "editor.html" + address);
+      const page_ = await shown(page);
+      assert.deepEqual([page_.name, page_.error], [name, error]);
+      if (file) assert.equal(page_.verdict, expectedFromTool(file).verdict);
+      else if (!error) assert.match(page_.verdict, /^can be won in /);
+      await page.context().close();
+    });
+  }
+
+  test("a new level and a generated one are called new level", async () => {
+    const page = await openEditor();
+    await editAndWait(page, () => page.getByRole("button", { name: "New level" }).click());
+    assert.equal((await shown(page)).name, "new level");
+    await editAndWait(page, () => page.getByRole("button", { name: "Undo" }).click());
+    assert.equal((await shown(page)).name, "GameData.dat");
+    await page.getByRole("button", { name: "Generate" }).click();
+    await page.waitForFunction(() => document.getElementById("level-name").textContent === "new level" && document.getElementById("generate-status").textContent === "");
+    await page.context().close();
+  });
+});
+
 describe("new levels, the exit and generate", () => {
   // Every square from 1 x 1 to 64 x 64, and every strip along each edge of that range of sizes.
   test("a new level of every size from 1 x 1 to 64 x 64 on the square and the edges of the range can be won as it stands", async () => {
@@ -659,9 +693,9 @@ describe("new levels, the exit and generate", () => {
     await page.locator("#tries").fill("1000000");
     await page.getByRole("button", { name: "Generate" }).click();
     await page.waitForFunction(() => /^Generating… \d+ mazes judged of 1000000, longest shortest win so far \d+ keys?, about \d+ (s|min) left$/
-      .test(document.getElementById("status-text").textContent));
+      .test(document.getElementById("generate-status").textContent));
     await editAndWait(page, () => page.getByRole("button", { name: "Cancel" }).click());
-    assert.equal(await statusText(page), "Generate cancelled; the level is as it was.");
+    assert.equal(await generateStatus(page), "Generate cancelled; the level is as it was.");
     assert.deepEqual(await shown(page), before);
     assert.deepEqual(await savedBytes(page), bytes);
     await page.context().close();

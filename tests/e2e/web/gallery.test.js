@@ -10,7 +10,8 @@ const { after, before, describe, test } = require("node:test");
 const h = require("./harness");
 const { startGalleryServer } = require("./gallery-server");
 
-const { packManifest, packLevel, solution } = h;
+const { packLevel, solution } = h;
+const packManifest = h.packManifest();
 // Levels a page of the gallery shows: a page and a bit are published.
 const pageSize = 12;
 const publishedCount = pageSize + 2;

@@ -262,11 +262,11 @@ function scaledPicture(picture, scale) {
   return { width, height, rgba: scaled.toString("base64") };
 }
 
-// The top-left width x height of a picture.
-function croppedPicture(picture, width, height) {
+// The width x height of a picture from its top-left corner, or from (left, top).
+function croppedPicture(picture, width, height, left = 0, top = 0) {
   const source = Buffer.from(picture.rgba, "base64");
   const cropped = Buffer.alloc(width * height * 4);
-  for (let y = 0; y < height; ++y) source.copy(cropped, y * width * 4, y * picture.width * 4, (y * picture.width + width) * 4);
+  for (let y = 0; y < height; ++y) source.copy(cropped, y * width * 4, ((y + top) * picture.width + left) * 4, ((y + top) * picture.width + left + width) * 4);
   return { width, height, rgba: cropped.toString("base64") };
 }
 
@@ -308,6 +308,15 @@ async function chooseMenu(page, menu, item) {
   await page.getByRole("menuitem", { name: menu, exact: true }).click();
   await page.getByRole("menuitem", { name: item, exact: true }).click();
 }
+
+// The level pack as its manifest lists it: every row but the bundled level's, in order, each
+// {file, path, width, height, par, traps}.
+const packFolder = path.join(__dirname, "..", "..", "..", "levels");
+const packManifest = () => fs.readFileSync(path.join(packFolder, "manifest.tsv"), "utf8").split("\n")
+  .filter((line) => line && !line.startsWith("#") && !line.startsWith("file\t"))
+  .map((line) => line.split("\t"))
+  .filter(([file]) => !file.includes("/"))
+  .map(([file, width, height, , , , par, traps]) => ({ file, path: path.join(packFolder, file), width: +width, height: +height, par: +par, traps: +traps }));
 
 // The site's own level file, which every page plays unless a test gives it another.
 const bundled = site && path.join(site, "GameData.dat");
@@ -360,15 +369,8 @@ function longerWin(file) {
   throw new Error(`${file}: no wait keeps its win`);
 }
 
-// The site's level pack as its manifest lists it: every row but the bundled level's, in order, and
-// the file of level n (from 1).
-const packFolder = path.join(__dirname, "..", "..", "..", "levels");
-const packManifest = fs.readFileSync(path.join(packFolder, "manifest.tsv"), "utf8").split("\n")
-  .filter((line) => line && !line.startsWith("#") && !line.startsWith("file\t"))
-  .map((line) => line.split("\t"))
-  .filter(([file]) => !file.includes("/"))
-  .map(([file, width, height, , , , par, traps]) => ({ file, width: +width, height: +height, par: +par, traps: +traps }));
-const packLevel = (n) => path.join(packFolder, packManifest[n - 1].file);
+// The file of the pack's level n (from 1).
+const packLevel = (n) => packManifest()[n - 1].path;
 
 // On the game page, after a first turn ("w") of the site's level: each [fragment, why] followed gets
 // the refused-link box saying `why`, and the game goes on as it was.

@@ -1,6 +1,7 @@
 // The web edition's figures, measured in headless Chromium (a measuring script, not a test):
 // bytes fetched for the first paint, navigation to the first painted board, key press to repaint,
-// and the calls from the page into the game's WebAssembly that a key and its repaint take.
+// the calls from the page into the game's WebAssembly that a key and its repaint take, and an undo
+// (the game played again from the level's bytes) against a key, after many turns.
 // Run: node tests/e2e/web/measure-figures.js  (after cmake --build --preset web; CORVEL_SITE names another site)
 "use strict";
 
@@ -114,6 +115,39 @@ async function callsPerKey(session, keys) {
   return calls;
 }
 
+// After `turns` turns on a level where Corvel paces and the Brugak is walled in, the page's time for
+// a wait (one turn) and for the undo that takes it back (every turn played again), medians of `runs`.
+async function undoAgainstKey(session, turns, runs) {
+  session.setLevel("pacing.dat");
+  try {
+    const page = await (await session.browser.newContext()).newPage();
+    await page.goto(session.url);
+    await h.levelSettled(page);
+    await page.evaluate(async (turns) => {
+      for (let i = 0; i < turns; ++i) document.dispatchEvent(new KeyboardEvent("keydown", { key: i % 2 ? "a" : "d" }));
+      await Promise.resolve();
+    }, turns);
+    const times = await page.evaluate(async (runs) => {
+      // Milliseconds the page takes for a key's event and the repaint it asks for.
+      const timedKey = (key) => {
+        const start = performance.now();
+        document.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true }));
+        return new Promise((resolve) => queueMicrotask(() => resolve(performance.now() - start)));
+      };
+      const key = [], undo = [];
+      for (let i = 0; i < runs; ++i) {
+        key.push(await timedKey("f"));
+        undo.push(await timedKey("u"));
+      }
+      return { key, undo, shown: document.getElementById("key-count").textContent };
+    }, runs);
+    await page.context().close();
+    return { key: median(times.key), undo: median(times.undo), shown: times.shown };
+  } finally {
+    session.restoreLevel();
+  }
+}
+
 (async () => {
   const session = await h.startSession();
   fs.writeFileSync(path.join(session.root, "baseline.html"), baselinePage);
@@ -144,11 +178,17 @@ async function callsPerKey(session, keys) {
       `ratio ${(median(game) / median(plain)).toFixed(2)} (goal: at most 2.5)`);
 
     const keys = 100;
-    const wall = await keyToRepaint(session, session.url, "a", keys);  // a wall: no turn, but a full repaint
+    const bump = await keyToRepaint(session, session.url, "a", keys);  // a wall: no turn, but a full repaint
     const none = await keyToRepaint(session, baseline, "a", keys);
-    console.log(`Key press to repainted board, median of ${keys}: ${ms(wall.painted)} to the board's paint, ` +
-      `${ms(wall.framed)} to the next frame (goal under 16 ms); the baseline page: ${ms(none.framed)} to the next frame; ` +
-      `ratio ${(wall.framed / none.framed).toFixed(2)}`);
+    console.log(`Key press to repainted board, median of ${keys}: ${ms(bump.painted)} to the board's paint, ` +
+      `${ms(bump.framed)} to the next frame (goal under 16 ms); the baseline page: ${ms(none.framed)} to the next frame; ` +
+      `ratio ${(bump.framed / none.framed).toFixed(2)}`);
+
+    for (const turns of [100, 1000, 10000]) {
+      const { key, undo, shown } = await undoAgainstKey(session, turns, 41);
+      console.log(`After ${turns} turns (${shown}), the page's time for an undo: ${ms(undo)}, for a key: ${ms(key)}, ` +
+        `median of 41; ratio ${(undo / key).toFixed(2)}`);
+    }
   } finally {
     await session.close();
   }

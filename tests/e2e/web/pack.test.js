@@ -9,8 +9,8 @@ const path = require("node:path");
 const { after, before, describe, test } = require("node:test");
 const h = require("./harness");
 
-const { packManifest: manifest, packLevel } = h;
-const { levelTool: tool, solution, waitsToLose, longerWin } = h;
+const { packLevel, levelTool: tool, solution, waitsToLose, longerWin } = h;
+const manifest = h.packManifest();
 
 let session;
 before(async () => {
@@ -70,6 +70,42 @@ describe("the levels page", () => {
     await context.close();
   });
 
+  // A start shrunk by the browser loses the walls that fall between the pixels it keeps: each is
+  // drawn with whole cells at the screen's own pixels and shown at its own size, so that at ratio 1
+  // the screen shows the canvas pixel for pixel (at other ratios the page's text may put a start
+  // part-way into a device pixel, which the browser moves it by).
+  for (const ratio of [1, 2, 3]) {
+    test(`at device-pixel ratio ${ratio} every start is shown at its own size, with whole cells`, async () => {
+      const context = await session.browser.newContext({ viewport: { width: 900, height: 900 }, deviceScaleFactor: ratio });
+      const page = await levelsPage(context);
+      const starts = page.locator(".pack .start");
+      for (let i = 0; i < manifest.length; ++i) {
+        const start = starts.nth(i);
+        await start.scrollIntoViewIfNeeded();
+        const drawn = await start.evaluate((canvas) => {
+          const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
+          let text = "";
+          for (const byte of data.data) text += String.fromCharCode(byte);
+          const box = canvas.getBoundingClientRect();
+          return { width: canvas.width, height: canvas.height, rgba: btoa(text), shown: [box.width * devicePixelRatio, box.height * devicePixelRatio] };
+        });
+        const { width, height, file } = manifest[i];
+        const cell = (drawn.width - 1) / (width + 2);
+        assert.ok(Number.isInteger(cell) && cell > 2 && (drawn.height - 1) / (height + 2) === cell, `${file}: ${drawn.width} x ${drawn.height}`);
+        // Layout keeps sizes in 64ths of a CSS pixel.
+        assert.ok(Math.abs(drawn.shown[0] - drawn.width) < 0.05 && Math.abs(drawn.shown[1] - drawn.height) < 0.05, `${file}: shown as ${drawn.shown}`);
+        if (ratio !== 1) continue;
+        // The shot takes in every pixel the box touches, the page's white beside the start among them.
+        const shot = await h.pngPixels(page, await start.screenshot());
+        const differences = [];
+        for (let dy = 0; dy + drawn.height <= shot.height; ++dy)
+          for (let dx = 0; dx + drawn.width <= shot.width; ++dx) differences.push(h.pictureDifference(h.croppedPicture(shot, drawn.width, drawn.height, dx, dy), drawn));
+        assert.ok(differences.includes(null), `${file} shown as ${shot.width} x ${shot.height}: ${differences.join("; ")}`);
+      }
+      await context.close();
+    });
+  }
+
   test("a wrong level number gets the refused-level box, and the game goes on", async () => {
     const page = await h.openPage(session);
     await h.assertLinksRefused(page, [
@@ -93,12 +129,12 @@ describe("a win and what is kept of it", () => {
     assert.equal(await playToTheEnd(page, 2, waits), `Caught after ${waits.length} keys. New Game starts again.`);
     assert.equal(await page.locator("#next-level").isHidden(), true);
     const levels = await levelsPage(context);
-    assert.deepEqual((await marks(levels)).slice(0, 2), [`solved in ${keys.length} keys · ★ par · ✓ no hints`, "not solved yet"]);
+    assert.deepEqual((await marks(levels)).slice(0, 2), [`solved in ${keys.length} keys · ★ par · ✓ no hints · ✓ no undo`, "not solved yet"]);
     await levels.reload();
     await levels.waitForSelector("#pack[aria-busy=false]");
-    assert.equal((await marks(levels))[0], `solved in ${keys.length} keys · ★ par · ✓ no hints`);
+    assert.equal((await marks(levels))[0], `solved in ${keys.length} keys · ★ par · ✓ no hints · ✓ no undo`);
     // Forget my progress asks first; kept, nothing changes; forgotten, every mark goes.
-    for (const [answer, expected] of [["Keep", `solved in ${keys.length} keys · ★ par · ✓ no hints`], ["Forget", "not solved yet"]]) {
+    for (const [answer, expected] of [["Keep", `solved in ${keys.length} keys · ★ par · ✓ no hints · ✓ no undo`], ["Forget", "not solved yet"]]) {
       await levels.getByRole("button", { name: "Forget my progress" }).click();
       await levels.getByRole("button", { name: answer, exact: true }).click();
       if (answer === "Forget") await levels.waitForFunction(() => document.getElementById("forget-status").textContent === "Your progress is forgotten.");
@@ -150,7 +186,7 @@ describe("a win and what is kept of it", () => {
         assert.equal((await marks(levels))[0], "not solved yet");
       } else {
         assert.equal(result, `Escaped in ${keys.length} keys · par ${manifest[0].par}`);
-        assert.equal((await marks(levels))[0], `solved in ${keys.length} keys · ★ par · ✓ no hints`);
+        assert.equal((await marks(levels))[0], `solved in ${keys.length} keys · ★ par · ✓ no hints · ✓ no undo`);
       }
       await context.close();
     });
@@ -232,9 +268,9 @@ describe("two tabs that win at once", () => {
   // without), so that whichever were written last, a lost one shows.
   const races = [
     ["different levels", [1, solution(packLevel(1)), false], [2, solution(packLevel(2))],
-      [`solved in ${solution(packLevel(1)).length} keys · ★ par · ✓ no hints`, `solved in ${solution(packLevel(2)).length} keys · ★ par · ✓ no hints`]],
+      [`solved in ${solution(packLevel(1)).length} keys · ★ par · ✓ no hints · ✓ no undo`, `solved in ${solution(packLevel(2)).length} keys · ★ par · ✓ no hints · ✓ no undo`]],
     ["the same level", [1, solution(packLevel(1)), true], [1, longerWin(packLevel(1))],
-      [`solved in ${solution(packLevel(1)).length} keys · ★ par · ✓ no hints`, "not solved yet"]],
+      [`solved in ${solution(packLevel(1)).length} keys · ★ par · ✓ no hints · ✓ no undo`, "not solved yet"]],
   ];
   for (const [what, [levelA, keysA, hintA], [levelB, keysB], expected] of races) {
     test(`${what}: both wins are kept`, async () => {
@@ -268,7 +304,7 @@ describe("an earlier version's record of every mark", () => {
   // Its marks as that version wrote them, with what a broken or hostile script might have added.
   const record = (keys) => `{"__proto__": {"fewestKeys": 1, "withoutHints": true}, "x": [1], "${keys[0]}": {"fewestKeys": 99, "withoutHints": false}, ` +
     `"${keys[1]}": {"fewestKeys": ${manifest[1].par + 1}, "withoutHints": true}, "${keys[2]}": {"fewestKeys": "many", "withoutHints": true}}`;
-  const recordMarks = ["solved in 99 keys", `solved in ${manifest[1].par + 1} keys · ✓ no hints`, "not solved yet"];
+  const recordMarks = ["solved in 99 keys · ✓ no undo", `solved in ${manifest[1].par + 1} keys · ✓ no hints · ✓ no undo`, "not solved yet"];
   // Room to spare: the marks move at the first visit. Storage full: they stay in the record and are
   // read from there until there is room.
   for (const full of [false, true]) {
@@ -296,11 +332,11 @@ describe("an earlier version's record of every mark", () => {
       assert.equal(await playToTheEnd(page, 1, win), `Escaped in ${win.length} keys · par ${manifest[0].par}`);
       await levels.reload();
       await levels.waitForSelector("#pack[aria-busy=false]");
-      assert.deepEqual((await marks(levels)).slice(0, 3), [`solved in ${win.length} keys · ★ par · ✓ no hints`, ...recordMarks.slice(1)]);
+      assert.deepEqual((await marks(levels)).slice(0, 3), [`solved in ${win.length} keys · ★ par · ✓ no hints · ✓ no undo`, ...recordMarks.slice(1)]);
       await levels.waitForFunction(() => localStorage.getItem("corvel-progress") === null);
       await levels.reload();
       await levels.waitForSelector("#pack[aria-busy=false]");
-      assert.deepEqual((await marks(levels)).slice(0, 3), [`solved in ${win.length} keys · ★ par · ✓ no hints`, ...recordMarks.slice(1)]);
+      assert.deepEqual((await marks(levels)).slice(0, 3), [`solved in ${win.length} keys · ★ par · ✓ no hints · ✓ no undo`, ...recordMarks.slice(1)]);
       await context.close();
     });
   }
@@ -352,7 +388,7 @@ describe("the daily level and hints", () => {
         // Sharing is fetched at the first press: the clipboard holds the result once the page says so.
         await page.waitForFunction(() => /^(Result copied|Copy this result):$/.test(document.getElementById("status-text").textContent));
         const shared = await page.evaluate(() => navigator.clipboard.readText());
-        assert.equal(shared, `Corvel and the Brugak · daily ${date} · escaped in ${keys.length} keys · par ${keys.length} · no hints ${session.url}index.html#daily=${date}`);
+        assert.equal(shared, `Corvel and the Brugak · daily ${date} · escaped in ${keys.length} keys · par ${keys.length} · no hints · no undo ${session.url}index.html#daily=${date}`);
       }
       fs.rmSync(dir, { recursive: true, force: true });
     }
@@ -393,7 +429,7 @@ describe("the daily level and hints", () => {
     const shown = await page.evaluate(() => window.hintsShown.filter((t) => t.startsWith("Hint: ") && t !== "Hint: thinking…"));
     assert.equal(shown.length, win.length - 1, shown.join("\n"));
     const levels = await levelsPage(context);
-    assert.equal((await marks(levels))[2], `solved in ${win.length} keys · ★ par`);
+    assert.equal((await marks(levels))[2], `solved in ${win.length} keys · ★ par · ✓ no undo`);
     await context.close();
   });
 
