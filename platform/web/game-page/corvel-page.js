@@ -123,7 +123,9 @@ Replay.prepareReplay({
 });
 
 // What is typed into a field the player writes in (a name, a report's reason) is theirs, not the game's.
-const isWrittenIn = (target) => (target instanceof HTMLInputElement && !target.readOnly) || target instanceof HTMLTextAreaElement;
+// A checkbox (Show the Brugak's steps) is no such field: keys typed there still play.
+const writtenInputs = new Set(["text", "search", "email", "url", "tel", "password", "number"]);
+const isWrittenIn = (target) => (target instanceof HTMLInputElement && !target.readOnly && writtenInputs.has(target.type)) || target instanceof HTMLTextAreaElement;
 
 document.addEventListener("keydown", (e) => {
   if (page.ended || boxes.isOpen() || isWrittenIn(e.target)) return;
