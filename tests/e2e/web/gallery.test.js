@@ -89,9 +89,11 @@ describe("the gallery's list", () => {
       mark: li.querySelector(".mark").textContent,
       picture: li.querySelector("canvas") && [li.querySelector("canvas").width, li.querySelector("canvas").height],
     })));
-    const cell = h.facts.cellSize;
+    // A start is painted with whole cells, as many screen pixels each as fit 96 pixels a side.
+    const cellOf = (m) => Math.min(h.facts.cellSize, Math.floor((96 - 1) / (Math.max(m.width, m.height) + 2)));
     assert.deepEqual(shown, published.slice().reverse().slice(0, pageSize).map((p) => {
       const m = packManifest[p.n - 1];
+      const cell = cellOf(m);
       return {
         href: `index.html#gallery=${p.id}`,
         author: `by ${p.author}`,
@@ -162,7 +164,7 @@ describe("a gallery level on the game page", () => {
     await page.goto(gallery.url + "gallery.html");
     await settled(page);
     const mark = page.locator("#gallery li", { hasText: chosen.title }).locator(".mark");
-    assert.equal(await mark.textContent(), `solved in ${keys.length} keys · ★ par · ✓ no hints`);
+    assert.equal(await mark.textContent(), `solved in ${keys.length} keys · ★ par · ✓ no hints · ✓ no undo`);
     await page.context().close();
   });
 
@@ -355,7 +357,7 @@ describe("results at a game's end", () => {
     assert.deepEqual((await gallery.ok("GET", `daily/${day}/leaderboard`)).entries.map((e) => [e.rank, e.name, e.keys]), [[1, "Kim Day", keys.length]]);
     await page.getByRole("button", { name: "Share result" }).click();
     await page.waitForFunction(() => /^(Result copied|Copy this result):$/.test(document.getElementById("status-text").textContent));
-    assert.match(await page.evaluate(() => navigator.clipboard.readText()), new RegExp(` · no hints · rank 1 ${gallery.url}index.html#daily=${day}$`));
+    assert.match(await page.evaluate(() => navigator.clipboard.readText()), new RegExp(` · no hints · no undo · rank 1 ${gallery.url}index.html#daily=${day}$`));
     await context.close();
   });
 
