@@ -34,7 +34,7 @@ export function outbox(storageKey) {
     }
   }
 
-  // Keeps `entry` ({key, target, keys, hints}); false when this browser keeps no more.
+  // Keeps `entry` ({key, target, keys, hints, undo}); false when this browser keeps no more.
   function keep(entry) {
     const entries = waiting();
     if (entries.length >= mostKept) return false;

@@ -69,7 +69,7 @@ export function galleryPlay(address, bounds, outboxKey) {
     const isShown = shown?.key === entry.key;
     let answer;
     try {
-      answer = await api.sendResult(entry.target, { keys: entry.keys, hints: entry.hints }, entry.key);
+      answer = await api.sendResult(entry.target, { keys: entry.keys, hints: entry.hints, undo: entry.undo }, entry.key);
     } catch (error) {
       // Only the server's own refusal is an answer: anything else leaves the game waiting.
       const later = !(error instanceof GalleryRefused) || tryLater.has(error.status);
@@ -175,10 +175,10 @@ export function galleryPlay(address, bounds, outboxKey) {
       if (kept) return kept;
       throw error;
     }),
-    // A game of `target` ({level: ID} or {day: DATE}) has ended with the line of play `keys`;
-    // `onRank(rank)` hears of its rank once the server has answered a win.
-    finished(target, { keys, hintsUsed }, onRank) {
-      const entry = { key: newRequestKey(), target, keys, hints: hintsUsed };
+    // A game of `target` ({level: ID} or {day: DATE}) has ended with the line of play `keys`, with
+    // or without hints and undo; `onRank(rank)` hears of its rank once the server has answered a win.
+    finished(target, { keys, hintsUsed, undoUsed }, onRank) {
+      const entry = { key: newRequestKey(), target, keys, hints: hintsUsed, undo: undoUsed };
       shown = { key: entry.key, target, onRank };
       $("gallery-board").replaceChildren();
       $("gallery-actions").replaceChildren();

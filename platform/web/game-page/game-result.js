@@ -57,7 +57,7 @@ export function showResultOnceBoxClosed() {
   const shown = toShow.then((result) => playInfo.use((info) => info.showResult(about, result, facts.windowTitle)).then(() => result));
   const target = galleryTarget(about);
   if (target) {
-    shown.then((result) => gallery.use((play) => play.finished(target, { keys: result.line, hintsUsed: result.hintsUsed },
+    shown.then((result) => gallery.use((play) => play.finished(target, { keys: result.line, hintsUsed: result.hintsUsed, undoUsed: result.undoUsed },
       (rank) => playInfo.now?.noteRank(rank)))).catch(sayUnfetched);
   } else {
     shown.catch(sayUnfetched);

@@ -339,6 +339,24 @@ describe("results at a game's end", () => {
     await second.close();
   });
 
+  test("a win after an undo sends the line of play that stands, with the undo it used", async () => {
+    const level = await freshLevel("Second thoughts");
+    const par = packManifest[level.n - 1].par;
+    const keys = h.solution(level.file);
+    const context = await browser.newContext();
+    const page = await gamePage(context, level.id);
+    // A first step taken back: the gallery plays again the keys that stand, never the one undone.
+    await h.typeKeys(page, [keys[0], "u"]);
+    assert.equal(await page.locator("#key-count").textContent(), `keys 0 · par ${par}`);
+    await playToTheEnd(page, keys);
+    assert.equal(await page.locator("#result").textContent(), `Escaped in ${keys.length} keys · par ${par} · with undo`);
+    await sendName(page, "Lee Undo");
+    assert.match(await gallerySaid(page, /^Rank/), new RegExp(`^Rank 1 in the gallery · ${keys.length} keys · par ${par} · your rating [0-9]+$`));
+    const best = (await gallery.ok("GET", `levels/${level.id}/leaderboard`)).entries;
+    assert.deepEqual(best.map((e) => [e.name, e.keys, e.hints, e.undo]), [["Lee Undo", keys.length, false, true]]);
+    await context.close();
+  });
+
   test("the day's level gets the day's leaderboard, and the shared result its rank", async () => {
     const day = new Date().toISOString().slice(0, 10);
     const file = path.join(root, `daily-${day}.dat`);
