@@ -130,8 +130,10 @@ using TableRows = std::vector<std::vector<std::optional<std::string>>>;
 TableRows rowsOf(Database& database, const FirstVersionTable& table) {
     const std::string columns = joined(table.columns, [&](std::size_t i) { return std::string(table.columns[i]); });
     TableRows rows;
+    const std::string name = std::string("test-rows-").append(table.name);
+    const std::string query = std::string("SELECT ").append(columns).append(" FROM ").append(table.name).append(" ORDER BY ").append(columns);
     database.read([&](Transaction& t) {
-        for (const Row& row : t.run({std::string("test-rows-") + table.name, "SELECT " + columns + " FROM " + table.name + " ORDER BY " + columns})) {
+        for (const Row& row : t.run({name, query})) {
             rows.emplace_back();
             for (std::size_t c = 0; c < table.columns.size(); ++c) rows.back().push_back(row.optionalText(c));
         }
