@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <map>
-#include <pqxx/pqxx>
 #include <thread>
 
 #include "analysis/level_json.h"
@@ -33,13 +32,7 @@ protected:
     std::string freshDatabase() {
         static int made = 0;
         if (GetParam() == Engine::Sqlite) return (folder.path() / ("fresh" + std::to_string(made++) + ".sqlite")).string();
-        const std::string admin = PostgresCluster::shared().address();
-        const std::string name = "fresh_" + std::to_string(::getpid()) + "_" + std::to_string(made++);
-        pqxx::connection connection(admin);
-        pqxx::nontransaction(connection).exec("CREATE DATABASE " + name);
-        std::string address = admin;
-        address.replace(address.find("/postgres?"), std::string("/postgres?").size(), "/" + name + "?");
-        return address;
+        return PostgresCluster::shared().freshDatabase();
     }
     std::string levelIn(Database& database) {
         LevelRecord level;
