@@ -130,8 +130,6 @@ void runOnce(ConnectionPool<PostgresConnection>& pool, const std::function<void(
     }
 }
 
-// Runs the work, once more on a fresh connection when the one it had was found broken (a database
-// restarted since it was opened), and again when a write conflicted with another.
 // The pause before the next try of a write that conflicted `conflicts` times.
 std::chrono::microseconds pauseAfterConflicts(int conflicts) {
     thread_local std::minstd_rand random(std::random_device{}());
@@ -139,6 +137,8 @@ std::chrono::microseconds pauseAfterConflicts(int conflicts) {
     return std::chrono::microseconds(std::uniform_int_distribution<std::int64_t>(0, bound.count())(random));
 }
 
+// Runs the work, once more on a fresh connection when the one it had was found broken (a database
+// restarted since it was opened), and again when a write conflicted with another.
 template <typename PqxxTransaction>
 void runRetried(ConnectionPool<PostgresConnection>& pool, const std::function<void(Transaction&)>& work) {
     bool reconnected = false;
@@ -176,6 +176,18 @@ PostgresDatabase::~PostgresDatabase() = default;
 
 void PostgresDatabase::write(const std::function<void(Transaction&)>& work) {
     runRetried<pqxx::transaction<pqxx::serializable, pqxx::read_write>>(pool_, work);
+}
+
+void PostgresDatabase::writeInTurn(const std::string& turn, const std::function<void(Transaction&)>& work) {
+    // The turn is a lock of the database's, taken first and held to the commit; read committed, so
+    // that once it is had every statement sees what the write before it in the turn committed (a
+    // serializable transaction would still see the state from before the wait, and collide). The
+    // two-key form, under the gallery's own first key, keeps clear of the schema's lock.
+    static const Statement kTakeTurn{"turn-take", "SELECT pg_advisory_xact_lock(3508, hashtext($1))"};
+    runRetried<pqxx::transaction<pqxx::read_committed, pqxx::read_write>>(pool_, [&](Transaction& transaction) {
+        transaction.run(kTakeTurn, {turn});
+        work(transaction);
+    });
 }
 
 void PostgresDatabase::read(const std::function<void(Transaction&)>& work) {

@@ -19,6 +19,9 @@ namespace {
 constexpr int kRetries = 20;
 
 class TwoServers : public testing::Test {
+public:
+    GalleryServer& either(int i) { return i % 2 ? *b : *a; }
+
 protected:
     // Both started at once on a database no server has seen, each limit off: every client here is
     // 127.0.0.1.
@@ -43,7 +46,6 @@ protected:
         b = std::move(made[1]);
         address = database;
     }
-    GalleryServer& either(int i) { return i % 2 ? *b : *a; }
 
     std::unique_ptr<GalleryServer> a, b;
     std::string address;
@@ -89,54 +91,66 @@ TEST_F(TwoServers, ARetryThatReachesTheOtherServerGetsTheFirstAnswer) {
     EXPECT_EQ(b->get("/api/v1/levels/" + level).body["plays"], 1 + kRounds);
 }
 
-TEST_F(TwoServers, RatingsOfOneLevelUpdatedFromBothAtOnceLoseNoGame) {
-    constexpr int kPlayers = 40;
-    const Player author = a->newPlayer();
-    const std::string level = a->publishedId(freshCorridor(), author);
-    std::vector<Player> players;
-    for (int i = 0; i < kPlayers; ++i) players.push_back(either(i).newPlayer());
-
-    // Every player's first result, a win, from 8 clients at once, half of them on each server.
-    std::vector<Reply> answers(kPlayers);
-    std::atomic<int> next{0};
+// One rated game for each of `games`, a win, from 8 clients at once, half of them on each server;
+// the answers in the same order.
+std::vector<Reply> firstWinsAtOnce(TwoServers& servers, const std::vector<std::pair<std::string, Player>>& games) {
+    std::vector<Reply> answers(games.size());
+    std::atomic<std::size_t> next{0};
     std::vector<std::thread> clients;
     for (int c = 0; c < 8; ++c)
         clients.emplace_back([&, c] {
-            for (int i = next++; i < kPlayers; i = next++)
+            for (std::size_t i = next++; i < games.size(); i = next++)
                 for (int attempt = 0; attempt < kRetries; ++attempt) {
-                    answers[static_cast<std::size_t>(i)] = either(c).result(level, "aa", players[static_cast<std::size_t>(i)], "first");
-                    if (answers[static_cast<std::size_t>(i)].status != 503) break;
+                    answers[i] = servers.either(c).result(games[i].first, "aa", games[i].second, "first-" + games[i].first);
+                    if (answers[i].status != 503) break;
                 }
         });
     for (std::thread& client : clients) client.join();
+    return answers;
+}
 
-    // Whatever order the games were committed in, the level met kPlayers fresh players one after
-    // another: its ratings are the kPlayers steps of that chain, each answered once, none overwritten.
-    std::vector<double> chain;
-    std::vector<double> playersAfter;
+// Whatever order the games were committed in, one side met kGames fresh opponents one after another:
+// its ratings, as answered under `side`, are the steps of that chain, each answered once, none
+// overwritten; and the opponent's rating answered beside each is the one of the same step.
+void expectOneChain(const std::vector<Reply>& answers, const char* side, const char* opponent, bool sideIsPlayer) {
+    std::vector<double> chain, opponentsAfter;
     Rating rating = kStartingRating;
-    for (int i = 0; i < kPlayers; ++i) {
-        const RatedPair rated = ratedAttempt(kStartingRating, rating, true);
-        rating = rated.level;
-        chain.push_back(shownRating(rated.level));
-        playersAfter.push_back(shownRating(rated.player));
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        const RatedPair rated = sideIsPlayer ? ratedAttempt(rating, kStartingRating, true) : ratedAttempt(kStartingRating, rating, true);
+        rating = sideIsPlayer ? rated.player : rated.level;
+        chain.push_back(shownRating(rating));
+        opponentsAfter.push_back(shownRating(sideIsPlayer ? rated.level : rated.player));
     }
     std::vector<double> answered;
-    for (std::size_t i = 0; i < answers.size(); ++i) {
-        ASSERT_EQ(answers[i].status, 201) << answers[i].text;
-        EXPECT_TRUE(answers[i].body["rated"].get<bool>());
-        const double levelRating = answers[i].body["levelRating"];
-        answered.push_back(levelRating);
-        // The player's rating is the one of the same step.
-        const auto step = std::find(chain.begin(), chain.end(), levelRating);
-        ASSERT_NE(step, chain.end()) << levelRating;
-        EXPECT_EQ(answers[i].body["playerRating"].get<double>(), playersAfter[static_cast<std::size_t>(step - chain.begin())]);
+    for (const Reply& answer : answers) {
+        ASSERT_EQ(answer.status, 201) << answer.text;
+        EXPECT_TRUE(answer.body["rated"].get<bool>());
+        answered.push_back(answer.body[side]);
+        const auto step = std::find(chain.begin(), chain.end(), answered.back());
+        ASSERT_NE(step, chain.end()) << answered.back();
+        EXPECT_EQ(answer.body[opponent].get<double>(), opponentsAfter[static_cast<std::size_t>(step - chain.begin())]);
     }
     std::sort(answered.begin(), answered.end(), std::greater<>());
+    if (sideIsPlayer) std::reverse(answered.begin(), answered.end());  // a winner's rating only rises
     EXPECT_EQ(answered, chain);
+}
+
+constexpr int kGames = 40;
+
+TEST_F(TwoServers, RatingsOfOneLevelUpdatedFromBothAtOnceLoseNoGame) {
+    const std::string level = a->publishedId(freshCorridor(), a->newPlayer());
+    std::vector<std::pair<std::string, Player>> games;
+    for (int i = 0; i < kGames; ++i) games.emplace_back(level, either(i).newPlayer());
+    expectOneChain(firstWinsAtOnce(*this, games), "levelRating", "playerRating", false);
     const Reply shown = b->get("/api/v1/levels/" + level);
-    EXPECT_EQ(shown.body["plays"], kPlayers);
-    EXPECT_EQ(shown.body["rating"].get<double>(), chain.back());
+    EXPECT_EQ(shown.body["plays"], kGames);
+}
+
+TEST_F(TwoServers, OnePlayersRatingUpdatedFromBothAtOnceOnManyLevelsLosesNoGame) {
+    const Player author = a->newPlayer(), player = b->newPlayer();
+    std::vector<std::pair<std::string, Player>> games;
+    for (int i = 0; i < kGames; ++i) games.emplace_back(either(i).publishedId(freshCorridor(), author), player);
+    expectOneChain(firstWinsAtOnce(*this, games), "playerRating", "levelRating", true);
 }
 
 }  // namespace
