@@ -96,8 +96,10 @@ TEST_F(TwoServers, ARetryThatReachesTheOtherServerGetsTheFirstAnswer) {
 std::vector<Reply> firstWinsAtOnce(TwoServers& servers, const std::vector<std::pair<std::string, Player>>& games) {
     std::vector<Reply> answers(games.size());
     std::atomic<std::size_t> next{0};
+    constexpr int kClients = 8;
     std::vector<std::thread> clients;
-    for (int c = 0; c < 8; ++c)
+    clients.reserve(kClients);
+    for (int c = 0; c < kClients; ++c)
         clients.emplace_back([&, c] {
             for (std::size_t i = next++; i < games.size(); i = next++)
                 for (int attempt = 0; attempt < kRetries; ++attempt) {
@@ -140,6 +142,7 @@ constexpr int kGames = 40;
 TEST_F(TwoServers, RatingsOfOneLevelUpdatedFromBothAtOnceLoseNoGame) {
     const std::string level = a->publishedId(freshCorridor(), a->newPlayer());
     std::vector<std::pair<std::string, Player>> games;
+    games.reserve(kGames);
     for (int i = 0; i < kGames; ++i) games.emplace_back(level, either(i).newPlayer());
     expectOneChain(firstWinsAtOnce(*this, games), "levelRating", "playerRating", false);
     const Reply shown = b->get("/api/v1/levels/" + level);
@@ -149,6 +152,7 @@ TEST_F(TwoServers, RatingsOfOneLevelUpdatedFromBothAtOnceLoseNoGame) {
 TEST_F(TwoServers, OnePlayersRatingUpdatedFromBothAtOnceOnManyLevelsLosesNoGame) {
     const Player author = a->newPlayer(), player = b->newPlayer();
     std::vector<std::pair<std::string, Player>> games;
+    games.reserve(kGames);
     for (int i = 0; i < kGames; ++i) games.emplace_back(either(i).publishedId(freshCorridor(), author), player);
     expectOneChain(firstWinsAtOnce(*this, games), "playerRating", "levelRating", true);
 }

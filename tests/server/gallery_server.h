@@ -49,8 +49,8 @@ public:
         start();
     }
     // A server on the PostgreSQL database at `address`, which other servers may share.
-    GalleryServer(const std::string& address, std::vector<std::string> options)
-        : engine_(Engine::Postgres), options_(std::move(options)), database_(address) {
+    GalleryServer(std::string address, std::vector<std::string> options)
+        : engine_(Engine::Postgres), options_(std::move(options)), database_(std::move(address)) {
         start();
     }
 
