@@ -19,6 +19,19 @@ def package_field(deb, name):
                           timeout=30).stdout.strip()
 
 
+def package_depends(deb):
+    """The names of the packages the package depends on."""
+    return {part.split()[0] for part in package_field(deb, "Depends").split(", ")}
+
+
+def package_entries(deb):
+    """Each file and folder of the package as (path, mode, owner), the path without "./" or a last "/"."""
+    listing = subprocess.run(["dpkg-deb", "-c", deb], check=True, capture_output=True, text=True, timeout=30).stdout
+    for line in listing.splitlines():
+        mode, owner, _size, _date, _time, path = line.split(None, 5)
+        yield path.removeprefix("./").rstrip("/"), mode, owner
+
+
 def control_members(deb):
     """The names of the package's control files: control, md5sums and its maintainer scripts."""
     archive = subprocess.run(["dpkg-deb", "--ctrl-tarfile", deb], check=True, capture_output=True, timeout=60).stdout

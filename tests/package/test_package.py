@@ -24,7 +24,7 @@ os.environ["CORVEL_PROGRAM"] = os.path.join(ROOT, "usr", "games", "corvel")
 os.environ["CORVEL_LEVEL_TOOL"] = os.path.join(ROOT, "usr", "games", "corvel-level")
 
 from corvel_session import CorvelSession, Desktop, render, wait_for  # noqa: E402
-from debian_package import control_members, lintian, make_package, package_field  # noqa: E402
+from debian_package import control_members, lintian, make_package, package_depends, package_entries, package_field  # noqa: E402
 from test_corvel_window import desktop_entry, differences  # noqa: E402
 
 BUNDLED = os.path.join(SOURCE, "GameData.dat")
@@ -91,19 +91,15 @@ class ControlTest(unittest.TestCase):
         self.assertEqual(control_members(package), {"control", "md5sums"})
 
     def test_depends_found_from_the_programs_libraries(self):
-        depends = {part.split()[0] for part in field("Depends").split(", ")}
+        depends = package_depends(package)
         for library in ("libc6", "libgtk-4-1", "libpng16-16"):
             self.assertIn(library, depends)
 
 
 class ContentsTest(unittest.TestCase):
     def test_file_list_owners_and_modes(self):
-        listing = subprocess.run(["dpkg-deb", "-c", package], check=True, capture_output=True, text=True,
-                                 timeout=30).stdout.splitlines()
         files = set()
-        for line in listing:
-            mode, owner, _size, _date, _time, path = line.split(None, 5)
-            path = path.removeprefix("./").rstrip("/")
+        for path, mode, owner in package_entries(package):
             self.assertEqual(owner, "root/root", path)
             if mode.startswith("d"):
                 self.assertEqual(mode, "drwxr-xr-x", path)

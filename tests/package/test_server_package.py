@@ -15,7 +15,7 @@ import subprocess
 import tempfile
 import unittest
 
-from debian_package import control_members, lintian, make_package, package_field
+from debian_package import control_members, lintian, make_package, package_depends, package_entries, package_field
 
 VERSION = os.environ["CORVEL_VERSION"]
 UNIT = "usr/lib/systemd/system/corvel-server.service"
@@ -61,19 +61,15 @@ class ControlTest(unittest.TestCase):
         self.assertEqual(field("Description").splitlines()[0], "Level gallery server for Corvel and the Brugak")
 
     def test_depends_on_its_libraries_and_the_helpers_its_scripts_call(self):
-        depends = {part.split()[0] for part in field("Depends").split(", ")}
+        depends = package_depends(package)
         for needed in ("init-system-helpers", "libpqxx-6.4", "libsqlite3-0", "libssl3", "libcpp-httplib0.11"):
             self.assertIn(needed, depends)
 
 
 class ContentsTest(unittest.TestCase):
     def test_file_list_owners_and_modes(self):
-        listing = subprocess.run(["dpkg-deb", "-c", package], check=True, capture_output=True, text=True,
-                                 timeout=30).stdout.splitlines()
         files = set()
-        for line in listing:
-            mode, owner, _size, _date, _time, path = line.split(None, 5)
-            path = path.removeprefix("./").rstrip("/")
+        for path, mode, owner in package_entries(package):
             self.assertEqual(owner, "root/root", path)
             if not mode.startswith("d"):
                 self.assertEqual(mode, "-rwxr-xr-x" if path == PROGRAM else "-rw-r--r--", path)
