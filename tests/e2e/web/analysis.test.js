@@ -191,17 +191,25 @@ test("a hint for a position already left is never given", async () => {
 
 test("a day's level is the file its command writes", async () => {
   const page = await openGame();
-  // 2026-03-03's first seed falls short of a real puzzle: its level comes from a later seed.
-  for (const date of ["2026-12-10", "2026-03-03", "2024-02-29"]) {
+  // Days before 2027 keep the longest win of generate's search, of at least 40 keys; 2026-03-03's
+  // first seed falls short, so its level comes from a later seed. From 2027 on, corvel-level daily
+  // makes the day's level, one that neither a player looking 3 turns ahead nor random play wins; a
+  // random game escapes 2027-01-04's first seed's level.
+  for (const [date, command] of [["2026-12-10", "generate"], ["2026-03-03", "generate"], ["2024-02-29", "generate"],
+    ["2027-01-01", "daily"], ["2027-01-04", "daily"]]) {
     const daily = await page.evaluate((date) => GameAnalysis.daily(date), date);
     assert.equal(daily.date, date);
+    const file = `daily-${date}.dat`;
     const words = daily.command.split(" ");
-    assert.deepEqual(words.slice(0, 3), ["corvel-level", "generate", `daily-${date}.dat`]);
-    const out = path.join(scratch, words[2]);
-    execFileSync(process.env.CORVEL_LEVEL_TOOL, [words[1], out, ...words.slice(3)]);
+    if (command === "generate") assert.deepEqual(words.slice(0, 3), ["corvel-level", "generate", file]);
+    else assert.deepEqual(words, ["corvel-level", "daily", date, file]);
+    const out = path.join(scratch, file);
+    execFileSync(process.env.CORVEL_LEVEL_TOOL, words.slice(1).map((word) => (word === file ? out : word)));
     assert.equal(fs.readFileSync(out, "utf8"), daily.text, date);
     assert.equal(solve(out).length, daily.shortestWin, date);
-    assert.ok(daily.shortestWin >= 40, date);
+    const checked = JSON.parse(execFileSync(process.env.CORVEL_LEVEL_TOOL, ["check", out, "--json"], { encoding: "utf8" }));
+    if (command === "generate") assert.ok(daily.shortestWin >= 40, date);
+    else assert.ok(checked.lookahead > 3 && checked.randomEscapes === 0 && daily.shortestWin <= 100, date);
   }
   // One after the other: a newer daily supersedes an older one still being made.
   const refusals = [

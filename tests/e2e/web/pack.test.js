@@ -359,22 +359,24 @@ describe("the board and the pointer", () => {
 });
 
 describe("the daily level and hints", () => {
+  // A day before 2027 shows the generate command that made its level then; a later day, corvel-level daily.
   test("a day's level is the file its shown command writes; a win is shared without spoilers", async () => {
     const context = await session.browser.newContext({ permissions: ["clipboard-read", "clipboard-write"] });
     const page = await context.newPage();
     h.watchFaults(session, page);
-    for (const date of ["2026-12-10", "2027-02-28"]) {
+    for (const [date, shown] of [["2026-12-10", "generate"], ["2027-02-28", "daily"]]) {
       await page.goto(`${session.url}#daily=${date}`);
       await page.waitForFunction((d) => document.getElementById("level-title").textContent.includes(d), date);
       await h.levelSettled(page);
       assert.equal(await page.locator("#level-title").textContent(), `Daily level · ${date} · 6 × 6`);
       const command = await page.locator("#daily-command-text").textContent();
-      const [program, , out, ...options] = command.split(" ");
-      assert.deepEqual([program, out], ["corvel-level", `daily-${date}.dat`]);
+      const [program, name, ...args] = command.split(" ");
+      const out = `daily-${date}.dat`;
+      assert.deepEqual([program, name, name === "daily" ? args : args[0]], ["corvel-level", shown, name === "daily" ? [date, out] : out]);
       const dir = fs.mkdtempSync(path.join(require("node:os").tmpdir(), "corvel-daily-"));
-      execFileSync(process.env.CORVEL_LEVEL_TOOL, ["generate", path.join(dir, out), ...options], { stdio: "ignore" });
+      execFileSync(process.env.CORVEL_LEVEL_TOOL, [name, ...args.map((word) => (word === out ? path.join(dir, out) : word))], { stdio: "ignore" });
       assert.equal(await h.boardDifference(page, path.join(dir, out)), null, command);
-      if (date === "2026-12-10") {
+      if (shown === "daily") {
         const keys = solution(path.join(dir, out));
         assert.equal(await playToTheEnd(page, null, keys), `Escaped in ${keys.length} keys · par ${keys.length}`);
         await page.getByRole("button", { name: "Share result" }).click();
