@@ -68,11 +68,11 @@ class Publishing : public GalleryTest {};
 
 TEST_P(Publishing, AWinnableLevelGetsItsFiguresAndParEqualToSolve) {
     const Player player = server().newPlayer();
-    const std::string file = std::string(CORVEL_SOURCE_DIR) + "/levels/14-6x7.dat";
+    const std::string file = std::string(CORVEL_SOURCE_DIR) + "/levels/15-6x7.dat";
     const ToolResult solve = runTool({"solve", "--json", file});
     ASSERT_EQ(solve.status, 0) << solve.err;
     const Json solved = Json::parse(solve.out);
-    const Reply published = server().publish(packLevel("14-6x7.dat"), player, "  Fourteen  ");
+    const Reply published = server().publish(packLevel("15-6x7.dat"), player, "  Fifteen  ");
     ASSERT_TRUE(published.status == 201 || published.status == 200) << published.text;
     const Json& level = published.body;
     EXPECT_EQ(level["par"], solved["length"]);

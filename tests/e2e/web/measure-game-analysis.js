@@ -18,11 +18,8 @@ const runs = 7;
 // Days of the longest rule, then of the deep one; 2026-03-03 and 2027-01-04 take a later seed.
 const dates = ["2026-12-10", "2026-12-11", "2026-03-03", "2027-01-01", "2027-01-02", "2027-01-04"];
 // The pack's last level, as its manifest lists it.
-const packFolder = path.resolve(__dirname, "../../../levels");
-const lastOfPack = fs.readFileSync(path.join(packFolder, "manifest.tsv"), "utf8").split("\n")
-  .filter((line) => line && !line.startsWith("#") && !line.startsWith("file\t")).map((line) => line.split("\t")[0])
-  .filter((file) => !file.includes("/")).pop();
-const hardest = path.join(packFolder, lastOfPack);
+const lastOfPack = h.packManifest().pop().file;
+const hardest = path.join(h.packFolder, lastOfPack);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => value.toFixed(1) + " ms";
 

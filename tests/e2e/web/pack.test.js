@@ -6,16 +6,14 @@ const assert = require("node:assert/strict");
 const { execFileSync } = require("node:child_process");
 const fs = require("node:fs");
 const path = require("node:path");
+const url = require("node:url");
 const { after, before, describe, test } = require("node:test");
 const h = require("./harness");
 
-const packFolder = path.join(__dirname, "..", "..", "..", "levels");
-// The pack as its manifest lists it: every row but the bundled level's, in order.
-const manifest = fs.readFileSync(path.join(packFolder, "manifest.tsv"), "utf8").split("\n")
-  .filter((line) => line && !line.startsWith("#") && !line.startsWith("file\t"))
-  .map((line) => line.split("\t"))
-  .filter(([file]) => !file.includes("/"))
-  .map(([file, width, height, , , , par, traps]) => ({ file, width: +width, height: +height, par: +par, traps: +traps }));
+const { packFolder } = h;
+// The pack as its manifest lists it, in order.
+const manifest = h.packManifest()
+  .map(({ file, width, height, win, traps }) => ({ file, width: +width, height: +height, par: +win, traps: +traps }));
 const packLevel = (n) => path.join(packFolder, manifest[n - 1].file);
 const tool = (...args) => JSON.parse(execFileSync(process.env.CORVEL_LEVEL_TOOL, args, { encoding: "utf8" }));
 const solution = (file) => tool("solve", file, "--json").keys;
@@ -72,7 +70,7 @@ describe("the levels page", () => {
     // A link opens that very level: its start, pixel for pixel; then every other by its address.
     await page.locator(".pack a").nth(11).click();
     await h.levelSettled(page);
-    assert.equal(await page.locator("#level-title").textContent(), `Level 12 of ${manifest.length} · 6 × 7`);
+    assert.equal(await page.locator("#level-title").textContent(), `Level 12 of ${manifest.length} · ${manifest[11].width} × ${manifest[11].height}`);
     assert.equal(await h.boardDifference(page, packLevel(12)), null);
     for (let n = 1; n <= manifest.length; ++n) {
       await page.evaluate((n) => (location.hash = `pack=${n}`), n);
@@ -335,6 +333,47 @@ describe("an earlier version's record of every mark", () => {
   }
 });
 
+describe("marks of levels that left the pack", () => {
+  // Marks are kept by a level's bytes: an earlier pack's level 1, whose file had the name level 1
+  // has now, marks no level of this pack, and its mark is kept for that level should it come back.
+  test("mark no level of the pack, break nothing, and are kept", async () => {
+    const { Progress } = await import(url.pathToFileURL(path.join(__dirname, "..", "..", "..", "platform", "web", "site", "progress.js")));
+    const earlier = Progress.levelKey(fs.readFileSync(h.fixture("earlier-pack-01-4x4.dat")));
+    const [, second] = await levelKeys(2);
+    const context = await session.browser.newContext();
+    const record = JSON.stringify({ [earlier]: { fewestKeys: 8, withoutHints: true }, [second]: { fewestKeys: manifest[1].par, withoutHints: true } });
+    await context.addInitScript((text) => localStorage.getItem("planted") || (localStorage.setItem("planted", "1"), localStorage.setItem("corvel-progress", text)), record);
+    const levels = await levelsPage(context);
+    const solvedSecond = `solved in ${manifest[1].par} keys · ★ par · ✓ no hints`;
+    assert.deepEqual((await marks(levels)).slice(0, 2), ["not solved yet", solvedSecond]);
+    assert.equal((await marks(levels)).filter((mark) => mark !== "not solved yet").length, 1);
+    // Level 1 of this pack won: its own mark, beside the earlier level's, which stays as it was.
+    const page = await context.newPage();
+    h.watchFaults(session, page);
+    const win = solution(packLevel(1));
+    assert.equal(await playToTheEnd(page, 1, win), `Escaped in ${win.length} keys · par ${manifest[0].par}`);
+    await levels.reload();
+    await levels.waitForSelector("#pack[aria-busy=false]");
+    assert.deepEqual((await marks(levels)).slice(0, 2), [`solved in ${win.length} keys · ★ par · ✓ no hints`, solvedSecond]);
+    assert.deepEqual(await storedMark(levels, earlier), { fewestKeys: 8, withoutHints: true });
+    await context.close();
+  });
+});
+
+// The mark the progress database holds for a level's key, read from `page`'s origin.
+function storedMark(page, key) {
+  return page.evaluate((key) => new Promise((read, failed) => {
+    const opened = indexedDB.open("corvel-progress");
+    opened.onerror = () => failed(new Error(`the progress cannot be opened: ${opened.error}`));
+    opened.onsuccess = () => {
+      const database = opened.result;
+      const got = database.transaction(database.objectStoreNames[0]).objectStore(database.objectStoreNames[0]).get(key);
+      got.onsuccess = () => read(got.result ?? null);
+      got.onerror = () => failed(new Error(`the mark cannot be read: ${got.error}`));
+    };
+  }), key);
+}
+
 // The keys the levels page gives the first `count` levels, from a context of their own.
 async function levelKeys(count) {
   const context = await session.browser.newContext();
@@ -429,15 +468,16 @@ describe("the daily level and hints", () => {
   });
 
   test("no way out: the hint says so", async () => {
-    // The first waits on level 2 after which the game goes on but no win is left.
-    const file = packLevel(2);
+    // The first waits on level 5 after which the game goes on but no win is left: the level that
+    // teaches lock-outs, where a wait at the start walks into one.
+    const file = packLevel(5);
     const waits = waitsToLose(file);
     const doomed = [...waits].map((_, k) => waits.slice(0, k + 1)).find((w) => {
       const played = tool("play", file, w, "--json");
       return played.status === "Playing" && !tool("solve", positionFile(file, played.hero, played.monster), "--json").winnable;
     });
-    assert.ok(doomed, "waiting on level 2 reaches a lost position before the catch");
-    const page = await h.openPage(session, `${session.url}#pack=2`);
+    assert.ok(doomed, "waiting on level 5 reaches a lost position before the catch");
+    const page = await h.openPage(session, `${session.url}#pack=5`);
     await h.typeKeys(page, [...doomed]);
     await page.getByRole("button", { name: "Hint" }).click();
     await page.waitForFunction(() => document.getElementById("hint-text").textContent.includes("no way out"));
