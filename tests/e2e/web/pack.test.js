@@ -67,6 +67,9 @@ describe("the levels page", () => {
       words: `Level ${i + 1} of ${manifest.length} · ${m.width} × ${m.height} | par ${m.par} · ${m.traps} trap${m.traps === 1 ? "" : "s"} | not solved yet`,
       picture: true,
     })));
+    // The picture of the page that the README shows (docs/levels-page.png).
+    await page.setViewportSize({ width: 760, height: 640 });
+    await page.screenshot({ path: path.join(path.dirname(h.site), "levels-page.png") });
     // A link opens that very level: its start, pixel for pixel; then every other by its address.
     await page.locator(".pack a").nth(11).click();
     await h.levelSettled(page);
