@@ -305,8 +305,7 @@ describe("an earlier version's record of every mark", () => {
     test(`${full ? "storage full" : "room to spare"}: every mark is shown and counts, junk in it is harmless, and it moves once there is room`, async () => {
       const keys = await levelKeys(3);
       const context = await session.browser.newContext();
-      // Planted once, before the first page, as that version left it.
-      await context.addInitScript((text) => localStorage.getItem("planted") || (localStorage.setItem("planted", "1"), localStorage.setItem("corvel-progress", text)), record(keys));
+      await plantRecord(context, record(keys));
       const levels = await context.newPage();
       h.watchFaults(session, levels);
       // The browser takes a quota only before the origin's storage is first used.
@@ -320,17 +319,10 @@ describe("an earlier version's record of every mark", () => {
       if (full) assert.notEqual(await levels.evaluate(() => localStorage.getItem("corvel-progress")), null);
       else await levels.waitForFunction(() => localStorage.getItem("corvel-progress") === null);
       if (full) await quota(null);
-      const page = await context.newPage();
-      h.watchFaults(session, page);
-      const win = solution(packLevel(1));
-      assert.equal(await playToTheEnd(page, 1, win), `Escaped in ${win.length} keys · par ${manifest[0].par}`);
-      await levels.reload();
-      await levels.waitForSelector("#pack[aria-busy=false]");
-      assert.deepEqual((await marks(levels)).slice(0, 3), [`solved in ${win.length} keys · ★ par · ✓ no hints`, ...recordMarks.slice(1)]);
+      const win = await winFirstLevel(context);
+      assert.deepEqual((await marksAfterReload(levels)).slice(0, 3), [`solved in ${win.length} keys · ★ par · ✓ no hints`, ...recordMarks.slice(1)]);
       await levels.waitForFunction(() => localStorage.getItem("corvel-progress") === null);
-      await levels.reload();
-      await levels.waitForSelector("#pack[aria-busy=false]");
-      assert.deepEqual((await marks(levels)).slice(0, 3), [`solved in ${win.length} keys · ★ par · ✓ no hints`, ...recordMarks.slice(1)]);
+      assert.deepEqual((await marksAfterReload(levels)).slice(0, 3), [`solved in ${win.length} keys · ★ par · ✓ no hints`, ...recordMarks.slice(1)]);
       await context.close();
     });
   }
@@ -345,23 +337,38 @@ describe("marks of levels that left the pack", () => {
     const [, second] = await levelKeys(2);
     const context = await session.browser.newContext();
     const record = JSON.stringify({ [earlier]: { fewestKeys: 8, withoutHints: true }, [second]: { fewestKeys: manifest[1].par, withoutHints: true } });
-    await context.addInitScript((text) => localStorage.getItem("planted") || (localStorage.setItem("planted", "1"), localStorage.setItem("corvel-progress", text)), record);
+    await plantRecord(context, record);
     const levels = await levelsPage(context);
     const solvedSecond = `solved in ${manifest[1].par} keys · ★ par · ✓ no hints`;
     assert.deepEqual((await marks(levels)).slice(0, 2), ["not solved yet", solvedSecond]);
     assert.equal((await marks(levels)).filter((mark) => mark !== "not solved yet").length, 1);
     // Level 1 of this pack won: its own mark, beside the earlier level's, which stays as it was.
-    const page = await context.newPage();
-    h.watchFaults(session, page);
-    const win = solution(packLevel(1));
-    assert.equal(await playToTheEnd(page, 1, win), `Escaped in ${win.length} keys · par ${manifest[0].par}`);
-    await levels.reload();
-    await levels.waitForSelector("#pack[aria-busy=false]");
-    assert.deepEqual((await marks(levels)).slice(0, 2), [`solved in ${win.length} keys · ★ par · ✓ no hints`, solvedSecond]);
+    const win = await winFirstLevel(context);
+    assert.deepEqual((await marksAfterReload(levels)).slice(0, 2), [`solved in ${win.length} keys · ★ par · ✓ no hints`, solvedSecond]);
     assert.deepEqual(await storedMark(levels, earlier), { fewestKeys: 8, withoutHints: true });
     await context.close();
   });
 });
+
+// An earlier version's record of marks, planted once, before the context's first page, as that version left it.
+const plantRecord = (context, text) => context.addInitScript((text) =>
+  localStorage.getItem("planted") || (localStorage.setItem("planted", "1"), localStorage.setItem("corvel-progress", text)), text);
+
+// Wins pack level 1 in a new page of `context`, checking what the page says, and returns the win's keys.
+async function winFirstLevel(context) {
+  const page = await context.newPage();
+  h.watchFaults(session, page);
+  const win = solution(packLevel(1));
+  assert.equal(await playToTheEnd(page, 1, win), `Escaped in ${win.length} keys · par ${manifest[0].par}`);
+  return win;
+}
+
+// The marks the levels page shows once reloaded.
+async function marksAfterReload(levels) {
+  await levels.reload();
+  await levels.waitForSelector("#pack[aria-busy=false]");
+  return marks(levels);
+}
 
 // The mark the progress database holds for a level's key, read from `page`'s origin.
 function storedMark(page, key) {
