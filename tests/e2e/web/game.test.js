@@ -32,6 +32,7 @@ describe("the page", () => {
     // What reaches the screen, not only the canvas: a screenshot of the board at device-pixel ratio 1.
     const shot = await page.locator("#board").screenshot();
     assert.equal(h.pictureDifference(await h.pngPixels(page, shot), await h.pngPixels(page, h.render(bundled))), null);
+    // The picture of the page that the README shows (docs/corvel-web.png).
     await page.screenshot({ path: path.join(path.dirname(h.site), "web-page.png") });
     assert.deepEqual(page.foreignRequests, []);
     await page.context().close();
@@ -67,6 +68,8 @@ describe("the page", () => {
       });
       assert.deepEqual([sizes.width, sizes.canvas, sizes.scrolls], [width, 181, false]);
       assert.ok(sizes.bottom <= sizes.viewport, JSON.stringify(sizes));
+      // The phone's picture that the README shows (docs/corvel-phone.png), in CSS pixels.
+      if (options.isMobile) await page.screenshot({ path: path.join(path.dirname(h.site), "phone-page.png"), scale: "css" });
       await page.context().close();
     });
   }
@@ -75,17 +78,17 @@ describe("the page", () => {
 describe("keys", () => {
   test("move Corvel as corvel-level plays them; a move into a wall passes no turn; other keys do nothing", async () => {
     const page = await h.openPage(session);
-    // Corvel starts with walls above, below and to his left: no turn, so the Brugak stays where it is.
-    await h.typeKeys(page, ["a", "s", "w", "x", "D", "Space", "1"]);
+    // Corvel starts with walls below and to his right: no turn, so the Brugak stays where it is.
+    await h.typeKeys(page, ["d", "s", "x", "D", "Space", "1"]);
     assert.equal(await h.boardDifference(page, bundled), null);
     assert.equal(await h.boxOpen(page), false);
     assert.equal(await page.locator("#board-words").textContent(),
-      "Corvel at (0, 4), the Brugak at (5, 1), the exit at (6, 3). Corvel can go right.");
-    await h.typeKeys(page, ["d", "d"]);
-    assert.equal(await h.boardDifference(page, bundled, "dd"), null);
+      "Corvel at (1, 4), the Brugak at (1, 0), the exit at (5, -1). Corvel can go up, left.");
+    await h.typeKeys(page, ["a", "w"]);
+    assert.equal(await h.boardDifference(page, bundled, "aw"), null);
     // The board in words, for a screen reader, follows the game.
     assert.equal(await page.locator("#board-words").textContent(),
-      "Corvel at (1, 4), the Brugak at (5, 3), the exit at (6, 3). Corvel can go down, left.");
+      "Corvel at (0, 3), the Brugak at (0, 0), the exit at (5, -1). Corvel can go up, down, right.");
     await page.context().close();
   });
 

@@ -306,12 +306,23 @@ const refused = (why) => `The level cannot be loaded.\n\n${why}\n\nMend the file
 // A link has no file to mend: the player can only check it and follow it again.
 const refusedLink = (why) => `The level cannot be loaded.\n\n${why}\n\nCheck the link, then follow it again.`;
 
+// The level pack's folder, and its manifest's rows in order, each by the header's names; the
+// bundled level's row (a path outside the folder) is left out.
+const packFolder = path.join(__dirname, "..", "..", "..", "levels");
+function packManifest() {
+  const [header, ...rows] = fs.readFileSync(path.join(packFolder, "manifest.tsv"), "utf8").split("\n")
+    .filter((line) => line && !line.startsWith("#"))
+    .map((line) => line.split("\t"));
+  return rows.map((row) => Object.fromEntries(header.map((name, i) => [name, row[i]])))
+    .filter(({ file }) => !file.includes("/"));
+}
+
 async function newGame(page) {
   await afterRepaint(page, () => chooseMenu(page, "File", "New Game"));
   await levelSettled(page);
 }
 
 module.exports = {
-  bundled, fixture, refused, refusedLink, newGame, site, levels, startSession, lazyModule, openPage, watchFaults, launch, serve, copySite, press, typeKeys, afterRepaint, dropFile, readBox, closeBox, boxOpen,
+  bundled, fixture, packFolder, packManifest, refused, refusedLink, newGame, site, levels, startSession, lazyModule, openPage, watchFaults, launch, serve, copySite, press, typeKeys, afterRepaint, dropFile, readBox, closeBox, boxOpen,
   paintCount, waitForPaints, levelSettled, render, boardPixels, pngPixels, pictureDifference, scaledPicture, croppedPicture, boardDifference, chooseMenu,
 };
