@@ -25,7 +25,6 @@ import time
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PLAYERS = 64
-LEVELS = ["01-4x4.dat", "12-6x7.dat", "14-6x7.dat", "16-7x7.dat", "19-9x9.dat", "21-10x10.dat", "24-8x8.dat", "30-10x10.dat"]
 NO_LIMITS = ["--limit", "results-per-player=0/hour", "--limit", "results-per-address=0/hour",
              "--limit", "players-per-address=0/hour", "--limit", "publish-per-player=0/hour",
              "--limit", "publish-per-address=0/hour"]
@@ -70,7 +69,7 @@ class Gallery:
             assert status == 201, player
             self.tokens.append(player["token"])
         self.levels = []
-        for level in LEVELS:
+        for level in stack.pack_level_names()[::5]:  # every fifth level, from the first
             path = stack.level_file(level)
             status, _, made = api.request("POST", "/api/v1/levels", {"level": stack.encoded_level(path), "title": level},
                                           token=self.tokens[0])

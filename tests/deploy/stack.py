@@ -305,6 +305,12 @@ def level_file(name):
     return os.path.join(SOURCE, "levels", name)
 
 
+def pack_level_names():
+    """The pack's level files in playing order, asked of the folder so that a new pack needs no edit here."""
+    return sorted(name for name in os.listdir(os.path.join(SOURCE, "levels"))
+                  if name.endswith(".dat") and name[:2].isdigit())
+
+
 def encoded_level(path):
     with open(path, "rb") as file:
         return base64.urlsafe_b64encode(file.read()).rstrip(b"=").decode()

@@ -18,7 +18,8 @@ import uuid
 
 import stack
 
-LEVELS = ["01-4x4.dat", "12-6x7.dat", "16-7x7.dat"]
+# The first level, and two from further on, of different sizes and lengths.
+LEVELS = [stack.pack_level_names()[i] for i in (0, 14, 17)]
 CLIENTS = 16
 REQUESTS = 40  # of each client: results, and every fifth a vote
 VOTES = [1, -1, 0, 1, -1]
