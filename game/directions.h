@@ -1,4 +1,5 @@
-// The four directions of the board, in one table: the move key, the step, and the sides of a cell.
+// The four directions of the board, in one table: the move key, the step, and the sides of a cell;
+// and the key that waits.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,9 @@ inline constexpr Direction kDirections[] = {
     {'a', "left", -1, 0, kOpenLeft, kOpenRight, &CellOpenings::left, &CellOpenings::right},
     {'d', "right", 1, 0, kOpenRight, kOpenLeft, &CellOpenings::right, &CellOpenings::left},
 };
+
+// The key that passes a turn without a move: Corvel waits and the Brugak takes its two steps.
+inline constexpr char kWaitKey = 'f';
 
 // The direction a move key goes, or nullptr for any other character.
 inline const Direction* directionOfKey(int ch) {

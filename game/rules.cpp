@@ -31,7 +31,7 @@ std::optional<Position> heroMoveTarget(const Maze& maze, Position hero, int ch) 
     return target;
 }
 
-bool isTurn(const Maze& maze, Position hero, int ch) { return ch == 'f' || heroMoveTarget(maze, hero, ch).has_value(); }
+bool isTurn(const Maze& maze, Position hero, int ch) { return ch == kWaitKey || heroMoveTarget(maze, hero, ch).has_value(); }
 
 TurnState nextTurn(const Maze& maze, TurnState state, int ch) {
     if (state.status != Playing) return state;
@@ -41,7 +41,7 @@ TurnState nextTurn(const Maze& maze, TurnState state, int ch) {
             state.status = outcome(maze, state);
             if (state.status == Playing) monsterTurn(maze, state);
         }
-    } else if (ch == 'f') {
+    } else if (ch == kWaitKey) {
         monsterTurn(maze, state);
     }
     state.status = outcome(maze, state);

@@ -25,42 +25,42 @@ CellSpan cellsTouching(int firstPixel, int endPixel, std::int32_t cellCount, int
     return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(end)};
 }
 
-void drawDisc(Canvas& dc, Position p, int n, Rgb colour) {
-    dc.fillDisc(p.x * n, p.y * n, (p.x + 1) * n, (p.y + 1) * n, colour);
+void drawDisc(Canvas& canvas, Position p, int cellSize, Rgb colour) {
+    canvas.fillDisc(p.x * cellSize, p.y * cellSize, (p.x + 1) * cellSize, (p.y + 1) * cellSize, colour);
 }
 
 }  // namespace
 
-void paintWalls(Canvas& dc, const Maze& maze, int cellSize) {
-    const int n = cellSize;
-    PixelRect area = dc.paintArea();
-    CellSpan rows = cellsTouching(area.top, area.bottom, maze.size.y, n);
-    CellSpan columns = cellsTouching(area.left, area.right, maze.size.x, n);
+void paintWalls(Canvas& canvas, const Maze& maze, int cellSize) {
+    PixelRect area = canvas.paintArea();
+    CellSpan rows = cellsTouching(area.top, area.bottom, maze.size.y, cellSize);
+    CellSpan columns = cellsTouching(area.left, area.right, maze.size.x, cellSize);
     for (std::int32_t r = rows.first; r < rows.end; ++r) {
         for (std::int32_t c = columns.first; c < columns.end; ++c) {
             CellOpenings o = maze.openingsAt(maze.cellIndex(c, r));
-            if (!o.up) dc.fillBlackRect(c * n, r * n, n, 1);
-            if (!o.down) dc.fillBlackRect(c * n, (r + 1) * n, n, 1);
-            if (!o.left) dc.fillBlackRect(c * n, r * n, 1, n);
-            if (!o.right) dc.fillBlackRect((c + 1) * n, r * n, 1, n);
+            const int left = c * cellSize, top = r * cellSize;
+            if (!o.up) canvas.fillBlackRect(left, top, cellSize, 1);
+            if (!o.down) canvas.fillBlackRect(left, top + cellSize, cellSize, 1);
+            if (!o.left) canvas.fillBlackRect(left, top, 1, cellSize);
+            if (!o.right) canvas.fillBlackRect(left + cellSize, top, 1, cellSize);
         }
     }
 }
 
-void drawMonster(Canvas& dc, const Maze& maze, int cellSize) { drawDisc(dc, maze.monsterPos, cellSize, kBlack); }
+void drawMonster(Canvas& canvas, const Maze& maze, int cellSize) { drawDisc(canvas, maze.monsterPos, cellSize, kBlack); }
 
-void drawHero(Canvas& dc, const Maze& maze, int cellSize) { drawDisc(dc, maze.heroPos, cellSize, kHeroRed); }
+void drawHero(Canvas& canvas, const Maze& maze, int cellSize) { drawDisc(canvas, maze.heroPos, cellSize, kHeroRed); }
 
-void drawBoard(Canvas& dc, const Maze& maze, GameStatus status, int cellSize) {
-    paintWalls(dc, maze, cellSize);
-    drawMonster(dc, maze, cellSize);
+void drawBoard(Canvas& canvas, const Maze& maze, GameStatus status, int cellSize) {
+    paintWalls(canvas, maze, cellSize);
+    drawMonster(canvas, maze, cellSize);
     // Once the game has ended the hero is gone: the black disc alone remains.
-    if (status == Playing) drawHero(dc, maze, cellSize);
+    if (status == Playing) drawHero(canvas, maze, cellSize);
 }
 
-void paintBoard(Window& window, Canvas& dc) {
+void paintBoard(Window& window, Canvas& canvas) {
     if (!levelLoaded) return;  // no game yet: an empty board
-    drawBoard(dc, theMaze, gameStatus, kCellSize);
+    drawBoard(canvas, theMaze, gameStatus, kCellSize);
     if (gameStatus == Playing || endMessageShown) return;
     // Recorded before the box opens: the window keeps repainting while the box is up, and each
     // of those paints must not open another one.

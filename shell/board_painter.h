@@ -18,11 +18,11 @@ inline constexpr const char* kEscapedCaption = "Congratulations!";
 // Paints the current game on a canvas whose background is already cleared, then shows the
 // end-of-game box if the game has just ended. Only the cells that touch the canvas's paint area
 // are visited, so the cost follows the window rather than the level.
-void paintBoard(Window& window, Canvas& dc);
+void paintBoard(Window& window, Canvas& canvas);
 
 // The walls of every cell that touches the paint area.
-void paintWalls(Canvas& dc, const Maze& maze, int cellSize);
-void drawMonster(Canvas& dc, const Maze& maze, int cellSize);
-void drawHero(Canvas& dc, const Maze& maze, int cellSize);
+void paintWalls(Canvas& canvas, const Maze& maze, int cellSize);
+void drawMonster(Canvas& canvas, const Maze& maze, int cellSize);
+void drawHero(Canvas& canvas, const Maze& maze, int cellSize);
 // Walls, the Brugak, and the hero while the game is on: everything but the end box.
-void drawBoard(Canvas& dc, const Maze& maze, GameStatus status, int cellSize);
+void drawBoard(Canvas& canvas, const Maze& maze, GameStatus status, int cellSize);

@@ -13,6 +13,7 @@ GameStatus gameStatus = Playing;
 bool endMessageShown = false;
 bool quitRequested = false;
 bool levelLoaded = false;
+std::int32_t turnsPlayed = 0;
 
 namespace {
 
@@ -62,6 +63,21 @@ std::string unreachableLevelText(const std::string& why) {
            why + ").\r\n\r\nConnect to the network" + kThenNewGame;
 }
 
+void explainUnreachableSite(Window& window, const std::string& why) {
+    window.showMessage(validUtf8(unreachableLevelText(why)), kWindowTitle);
+}
+
+void explainKeptCopyPlayed(Window& window) {
+    window.showMessage(std::string("The site could not be reached, so this game plays the copy of ") + kLevelFileName +
+                           " fetched last.",
+                       kWindowTitle);
+}
+
+void refuseUnreadLevel(Window& window, const std::string& name, const std::string& fault, LevelSource source) {
+    const std::string why = LevelError{name, 0, fault}.message();
+    window.showMessage(validUtf8(source == LevelSource::Link ? refusedLinkText(why) : refusedLevelText(why)), kWindowTitle);
+}
+
 namespace {
 
 // The level file's fault names the file by the folder the game looked in, so that a player who
@@ -88,6 +104,7 @@ bool startLoadedLevel(Window& window, const std::optional<LevelError>& error,
     levelLoaded = true;
     gameStatus = Playing;
     endMessageShown = false;
+    turnsPlayed = 0;
     window.requestRepaint();
     return true;
 }
@@ -111,7 +128,10 @@ bool newGameFromText(Window& window, std::string_view bytes, const std::string& 
 }
 
 void handleTypedCharacter(Window& window, int ch) {
-    if (levelLoaded) handleKey(theMaze, gameStatus, ch);
+    if (levelLoaded) {
+        if (gameStatus == Playing && isTurn(theMaze, theMaze.heroPos, ch)) ++turnsPlayed;
+        handleKey(theMaze, gameStatus, ch);
+    }
     window.requestRepaint();
 }
 
@@ -138,4 +158,5 @@ void resetShell() {
     endMessageShown = false;
     quitRequested = false;
     levelLoaded = false;
+    turnsPlayed = 0;
 }

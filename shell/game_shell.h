@@ -1,6 +1,7 @@
 // The shell's rules that every front-end shares: the one game, New Game, typed keys and menu commands.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,9 @@ extern GameStatus gameStatus;
 extern bool endMessageShown;  // the end-of-game box of this game has been shown
 extern bool quitRequested;    // the player has asked to leave
 extern bool levelLoaded;      // a level has been loaded; until then the board is empty and keys do nothing
+// The turns of the game in progress, as a score counts keys: a move into a wall, any other key and
+// any key after the end pass none. Counted here, so that every front-end counts alike.
+extern std::int32_t turnsPlayed;
 
 // Loads the level file; a usable level replaces the game and the board is repainted, a refused
 // one is explained in a box and the game in progress goes on as it was. True when accepted.
@@ -43,7 +47,8 @@ enum class LevelSource { File, Link };
 // `name` is what its refusal calls it. True when the level was accepted.
 bool newGameFromText(Window& window, std::string_view bytes, const std::string& name, LevelSource source);
 
-// One typed character: a turn for the game, then a full repaint even when nothing moved.
+// One typed character: a turn for the game (counted in turnsPlayed), then a full repaint even when
+// nothing moved.
 void handleTypedCharacter(Window& window, int ch);
 
 // The commands of the window's menu; each front-end maps its own menu's items onto them.
@@ -62,6 +67,16 @@ std::string missingLevelText(const std::string& folder);
 // The text of the box shown when the level file cannot be fetched because its site could not be
 // reached (the web edition, offline): `why` is what the browser said. The file is not at fault.
 std::string unreachableLevelText(const std::string& why);
+
+// What a front-end that fetches its levels (the web edition) tells the player in a box; the game in
+// progress goes on in each case.
+// The site could not be reached for the level file: `why` is what the browser said.
+void explainUnreachableSite(Window& window, const std::string& why);
+// The site could not be reached, and New Game plays the copy of the level file fetched last.
+void explainKeptCopyPlayed(Window& window);
+// A level the front-end could not even read (a link that holds no level, a file too large to take):
+// refused as the game refuses a level, `name` for `fault`, in the words of where it came from.
+void refuseUnreadLevel(Window& window, const std::string& name, const std::string& fault, LevelSource source);
 
 // Back to the state before the first New Game (for a new window, and for tests).
 void resetShell();

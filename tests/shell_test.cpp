@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
+#include <regex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -15,7 +18,9 @@
 #include "platform/raster/raster_canvas.h"
 #include "platform/win32/menu_commands.h"
 #include "shell/board_painter.h"
+#include "shell/board_words.h"
 #include "shell/game_shell.h"
+#include "shell/main_menu.h"
 #include "game/utf8.h"
 #include "tests/temp_folder.h"
 
@@ -99,6 +104,60 @@ TEST_F(Shell, EveryKeyRepaintsEvenWhenNothingMoves) {
     type("wqW");
     EXPECT_EQ(window.repaints, before + 3);
     EXPECT_EQ(theMaze.heroPos, (Position{0, 0}));
+}
+
+// The shell counts a game's turns for every front-end, as a score counts keys: a move or a wait is
+// one; a move into a wall, any other key and any key after the end are none.
+TEST_F(Shell, TurnsAreCountedAsAScoreCountsKeys) {
+    const struct {
+        const char* keys;
+        std::int32_t turns;
+    } cases[] = {
+        {"", 0}, {"w", 0}, {"sxW 1", 0}, {"d", 1}, {"f", 1}, {"dwd", 2},
+        {"ddd", 2},  // caught at the second: the third is no turn
+        {"aa", 1},   // escaped at the first
+    };
+    writeLevel(kLongCorridor);
+    for (const auto& c : cases) {
+        ASSERT_TRUE(newGame(window));
+        type(c.keys);
+        EXPECT_EQ(turnsPlayed, c.turns) << c.keys;
+    }
+}
+
+// A new game counts from none; a refused level leaves the game in progress, and its count, alone;
+// keys before any level count nothing.
+TEST_F(Shell, ANewGameCountsItsTurnsAfresh) {
+    type("dfd");
+    EXPECT_EQ(turnsPlayed, 0);
+    writeLevel(kLongCorridor);
+    newGame(window);
+    type("d");
+    EXPECT_FALSE(newGameFromText(window, "0 0\n", "refused.dat", LevelSource::Link));
+    EXPECT_EQ(turnsPlayed, 1);
+    EXPECT_TRUE(newGameFromText(window, kCorridor, "shared.dat", LevelSource::Link));
+    EXPECT_EQ(turnsPlayed, 0);
+}
+
+// The board in words, as players who hear the window get it: where the pieces and the exit are,
+// then the ways Corvel can go, or how the game ended.
+TEST_F(Shell, TheBoardInWords) {
+    const struct {
+        const char* level;
+        const char* keys;
+        const char* words;
+    } cases[] = {
+        {kCorridor, "", "Corvel at (0, 0), the Brugak at (2, 0), the exit at (-1, 0). Corvel can go left, right."},
+        {"2 1\n0 0\n1 0\n-1 0\n0\n0\n", "", "Corvel at (0, 0), the Brugak at (1, 0), the exit at (-1, 0). Walls all round Corvel."},
+        {kCorridor, "f", "Corvel at (0, 0), the Brugak at (0, 0), the exit at (-1, 0). Corvel has died."},
+        {kCorridor, "a", "Corvel at (-1, 0), the Brugak at (2, 0), the exit at (-1, 0). Corvel has escaped."},
+    };
+    EXPECT_EQ(boardInWords(), "");
+    for (const auto& c : cases) {
+        ASSERT_TRUE(newGameFromText(window, c.level, "words.dat", LevelSource::File));
+        type(c.keys);
+        EXPECT_EQ(boardInWords(), c.words) << c.keys;
+    }
 }
 
 TEST_F(Shell, KeysDoNothingBeforeALevelIsLoaded) {
@@ -323,6 +382,43 @@ TEST(WindowsMenu, ItemsAreTheShellsCommands) {
     } cases[] = {{40002, Command::NewGame}, {40003, Command::Exit}, {40004, Command::Instructions},
                  {40001, std::nullopt}, {12345, std::nullopt}};
     for (const auto& c : cases) EXPECT_EQ(commandOfMenuItem(c.id), c.command) << c.id;
+}
+
+// The Windows program's menu resource lists the shell's menus, item for item, in order and with a
+// separator between sections, each item sending the number of its command: the other front-ends
+// build their menus from the shell's data, and the resource is written by hand.
+TEST(WindowsMenu, ResourceListsTheShellsMenus) {
+#define CORVEL_MENU_ITEM(id) {#id, id}
+    const std::map<std::string, int> identifiers = {CORVEL_MENU_ITEM(ID_FILE_NEWGAME), CORVEL_MENU_ITEM(ID_FILE_EXIT),
+                                                    CORVEL_MENU_ITEM(ID_HELP_INSTRUCTIONS)};
+#undef CORVEL_MENU_ITEM
+    std::vector<std::string> expected;
+    for (const Menu& menu : kMainMenu) {
+        expected.push_back(std::string("POPUP ") + menu.label);
+        bool first = true;
+        for (std::span<const MenuItem> section : menu.sections) {
+            if (section.empty()) continue;
+            if (!first) expected.emplace_back("SEPARATOR");
+            first = false;
+            for (const MenuItem& item : section)
+                expected.push_back(std::string(item.label) + " " + std::to_string(static_cast<int>(item.command)));
+        }
+    }
+    std::ifstream resource(CORVEL_SOURCE_DIR "/resources/corvel.rc");
+    ASSERT_TRUE(resource);
+    const std::regex popup(R"re(^\s*POPUP\s+"([^"]*)")re"), separator(R"re(^\s*MENUITEM\s+SEPARATOR)re"),
+        item(R"re(^\s*MENUITEM\s+"([^"]*)",\s*(\w+))re");
+    std::vector<std::string> listed;
+    std::smatch found;
+    for (std::string line; std::getline(resource, line);) {
+        if (std::regex_search(line, found, popup)) listed.push_back("POPUP " + found[1].str());
+        else if (std::regex_search(line, separator)) listed.emplace_back("SEPARATOR");
+        else if (std::regex_search(line, found, item)) {
+            const auto command = commandOfMenuItem(identifiers.at(found[2].str()));
+            listed.push_back(found[1].str() + " " + (command ? std::to_string(static_cast<int>(*command)) : "none"));
+        }
+    }
+    EXPECT_EQ(listed, expected);
 }
 
 // The box's text is the one the end-to-end suites expect of every front-end, with Windows line ends.

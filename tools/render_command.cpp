@@ -1,5 +1,6 @@
 // corvel-level render: the picture of the board as the game window shows it after some keys.
 #include <memory>
+#include <string>
 
 #include "platform/raster/level_picture.h"
 #include "shell/board_painter.h"
@@ -52,9 +53,10 @@ int runRender(const RenderArguments& args) {
 
 void addRenderCommand(CLI::App& app, CommandAction& action) {
     auto args = std::make_shared<RenderArguments>();
+    const std::string cell = std::to_string(kCellSize);
     CLI::App* render = app.add_subcommand(
-        "render", "Write OUT.png, the board as the game window paints it after KEYS (as for play): "
-                  "30 pixels a cell, (W x 30 + 1) by (H x 30 + 1) pixels, and N times that each way with --scale N");
+        "render", "Write OUT.png, the board as the game window paints it after KEYS (as for play): " + cell +
+                      " pixels a cell, (W x " + cell + " + 1) by (H x " + cell + " + 1) pixels, and N times that each way with --scale N");
     render->add_option("LEVEL", args->level, "The level file")->required();
     render->add_option("OUT.png", args->output, "The picture to write")->required();
     render->add_option("KEYS", args->keys, "The characters typed before the picture is taken");

@@ -1,33 +1,12 @@
-// The menu bar as data, the actions behind its items.
+// The menu bar built from the shell's menu data, and the actions behind its items.
 #include "platform/gtk/main_menu.h"
 
 #include <span>
 #include <string>
 
-#include "shell/game_shell.h"
+#include "shell/main_menu.h"
 
 namespace {
-
-struct MenuItem {
-    const char* label;
-    const char* action;  // the action's name in the window's action group
-    Command command;
-};
-
-// Each inner list is one section; GTK draws a separator between sections.
-constexpr MenuItem kFileNew[] = {{"New Game", "new-game", Command::NewGame}};
-constexpr MenuItem kFileExit[] = {{"Exit", "exit", Command::Exit}};
-constexpr MenuItem kHelp[] = {{"Instructions", "instructions", Command::Instructions}};
-
-struct Menu {
-    const char* label;
-    std::span<const MenuItem> sections[2];
-};
-
-constexpr Menu kMenus[] = {
-    {"File", {kFileNew, kFileExit}},
-    {"Help", {kHelp, {}}},
-};
 
 void activate(GSimpleAction* action, GVariant*, gpointer window) {
     const int command = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(action), "corvel-command"));
@@ -38,7 +17,7 @@ void activate(GSimpleAction* action, GVariant*, gpointer window) {
 
 GMenuModel* buildMainMenu() {
     GMenu* bar = g_menu_new();
-    for (const Menu& menu : kMenus) {
+    for (const Menu& menu : kMainMenu) {
         GMenu* items = g_menu_new();
         for (std::span<const MenuItem> section : menu.sections) {
             if (section.empty()) continue;
@@ -55,7 +34,7 @@ GMenuModel* buildMainMenu() {
 }
 
 void addMenuActions(GActionMap* actions, Window& window) {
-    for (const Menu& menu : kMenus) {
+    for (const Menu& menu : kMainMenu) {
         for (std::span<const MenuItem> section : menu.sections) {
             for (const MenuItem& item : section) {
                 GSimpleAction* action = g_simple_action_new(item.action, nullptr);

@@ -2,9 +2,13 @@
 # file, and what it loads only when asked for in files of their own, so that a page's first paint
 # waits on a few requests instead of one a module. The page's preload links name exactly the files
 # its entry imports, read from the bundler's own account of what it wrote.
-# cmake -DESBUILD=esbuild -DMODULES=modules -DSITE=site -DPAGES=index.html;... -DLIST=bundled-files.txt -P bundle_pages.cmake
-# MODULES holds the pages (their policy already filled in) and the modules as written; LIST is where
-# the files written are named, for the service worker, and read back to clear them at the next run.
+# cmake -DESBUILD=esbuild -DMODULES=modules -DSITE=site -DPAGES=game-page/index.html;... -DPIECES=page-pieces.cmake
+#       -DLIST=bundled-files.txt -P bundle_pages.cmake
+# MODULES holds the pages (their policy already filled in) and the modules as written, in their rooms;
+# a page's script is named from the page's own folder, and the page and its bundles are written at the
+# site's top. PIECES sets the pieces of the pages made from what the game knows (ask_game_module.mjs).
+# LIST is where the files written are named, for the service worker, and read back to clear them at
+# the next run.
 
 cmake_policy(SET CMP0057 NEW)
 
@@ -34,9 +38,12 @@ function(static_imports meta output found_var)
   set(${found_var} ${found} PARENT_SCOPE)
 endfunction()
 
+include("${PIECES}")
 set(written "")
 foreach(page IN LISTS PAGES)
   file(READ "${MODULES}/${page}" html)
+  get_filename_component(room "${page}" DIRECTORY)
+  get_filename_component(page_name "${page}" NAME)
   string(REGEX MATCHALL "<script type=\"module\" src=\"[^\"]+\"></script>" scripts "${html}")
   list(LENGTH scripts script_count)
   if(NOT script_count EQUAL 1)
@@ -44,12 +51,12 @@ foreach(page IN LISTS PAGES)
   endif()
   string(REGEX REPLACE ".*src=\"([^\"]+)\".*" "\\1" entry "${scripts}")
 
-  set(meta_file "${LIST}.${page}.json")
+  set(meta_file "${LIST}.${page_name}.json")
   # Most of a bundle's functions are called as soon as it has loaded, while its page starts: the
   # banner asks the browser to compile them all while the file streams in, off the page's thread,
   # rather than each on its first call, on the page's thread, when the page is busiest.
   execute_process(
-    COMMAND "${ESBUILD}" "${MODULES}/${entry}" --bundle --splitting --format=esm --minify --target=es2022
+    COMMAND "${ESBUILD}" "${MODULES}/${room}/${entry}" --bundle --splitting --format=esm --minify --target=es2022
             "--banner:js=//# allFunctionsCalledOnLoad"
             --outdir=. --entry-names=[name] --chunk-names=[name]-[hash] --metafile=${meta_file} --log-level=warning
     WORKING_DIRECTORY "${SITE}" RESULT_VARIABLE failed)
@@ -70,7 +77,7 @@ foreach(page IN LISTS PAGES)
   list(SORT preloads)
   list(TRANSFORM preloads REPLACE "(.+)" "<link rel=\"modulepreload\" href=\"\\1\">")
   list(JOIN preloads "\n" CORVEL_MODULE_PRELOADS)
-  configure_file("${MODULES}/${page}" "${SITE}/${page}" @ONLY)
+  configure_file("${MODULES}/${page}" "${SITE}/${page_name}" @ONLY)
 endforeach()
 
 list(REMOVE_DUPLICATES written)

@@ -1,7 +1,9 @@
 // The editor's undo and redo: what comes back, in which order, and how far back.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { EditorHistory } from "../../platform/web/site/editor-history.js";
+import { webModule } from "./web-modules.mjs";
+
+const EditorHistory = await webModule("editor/editor-history.js");
 
 test("undo brings the states back newest first, redo brings them forward again, a change drops the redos", () => {
   const history = EditorHistory.create(10);

@@ -1,7 +1,9 @@
 // The game page's keys, swipes and taps: what goes to the game, what to the menu bar, what stays the browser's.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { directionKey, gameKey } from "../../platform/web/site/game-keys.js";
+import { webModule } from "./web-modules.mjs";
+
+const { directionKey, gameKey } = await webModule("game-page/game-keys.js");
 
 test("a key goes to the game, to the menu bar, nowhere, or stays the browser's", () => {
   const plain = { ctrlKey: false, altKey: false, metaKey: false };

@@ -1,7 +1,9 @@
 // The level link's reader and writer: base64url as RFC 4648 writes it, and every kind of fragment.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { LevelLink } from "../../platform/web/site/level-link.js";
+import { webModule } from "./web-modules.mjs";
+
+const LevelLink = await webModule("shared/level-link.js");
 
 const bytesOf = (text) => new TextEncoder().encode(text);
 

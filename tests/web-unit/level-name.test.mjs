@@ -1,7 +1,9 @@
 // A name from outside, made inert: no line breaks, no turned text, no page-wide names.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { LevelName } from "../../platform/web/site/level-name.js";
+import { webModule } from "./web-modules.mjs";
+
+const LevelName = await webModule("shared/level-name.js");
 
 test("names are shown as they are, or escaped, shortened or replaced where they could mislead", () => {
   const long = "a".repeat(100) + ".dat";

@@ -6,7 +6,9 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { after, test } from "node:test";
-import { EditorBoard } from "../../platform/web/site/editor-board.js";
+import { webModule } from "./web-modules.mjs";
+
+const EditorBoard = await webModule("editor/editor-board.js");
 
 const tool = process.env.CORVEL_LEVEL_TOOL;
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "corvel-writer-"));

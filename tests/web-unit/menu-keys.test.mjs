@@ -1,7 +1,9 @@
 // The menu bar's keys, as a desktop menu bar takes them: what each key does on a title and on an item.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { itemKey, titleKey } from "../../platform/web/site/menu-bar.js";
+import { webModule } from "./web-modules.mjs";
+
+const { itemKey, titleKey } = await webModule("game-page/menu-bar.js");
 
 test("keys on a menu title open, move, close or leave", () => {
   // [key, title, titles, a menu open, what it does]

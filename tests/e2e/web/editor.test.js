@@ -313,9 +313,42 @@ describe("findings, verdicts and refusals are corvel-level's", () => {
   });
 });
 
+// Holds the analysis worker's answers to "analyse" questions until the page's holdAnswers(false)
+// lets them through: the search is then under way, as the page sees it, for as long as a test
+// needs, however fast the machine answers.
+function holdAnalyses() {
+  const held = { ids: new Set(), holding: true, waiting: [] };
+  window.holdAnswers = (holding) => {
+    held.holding = holding;
+    if (!holding) held.waiting.splice(0).forEach((deliver) => deliver());
+  };
+  window.Worker = class extends window.Worker {
+    postMessage(message, ...rest) {
+      if (message?.kind === "analyse") held.ids.add(message.id);
+      return super.postMessage(message, ...rest);
+    }
+    set onmessage(handler) {
+      super.onmessage = handler && ((event) => {
+        const deliver = () => handler.call(this, event);
+        if (held.holding && held.ids.has(event.data.id) && event.data.progress === undefined) held.waiting.push(deliver);
+        else deliver();
+      });
+    }
+  };
+}
+
 describe("live analysis", () => {
   test("clicks are answered at once while a 64 x 64 level with about two million positions is solved", async () => {
-    const page = await openEditor();
+    const context = await session.browser.newContext({ viewport: { width: 900, height: 900 } });
+    await context.addInitScript(holdAnalyses);
+    const page = await context.newPage();
+    page.setDefaultTimeout(60000);
+    h.watchFaults(session, page);
+    await page.goto(session.url + "editor.html");
+    await page.waitForFunction(() => document.getElementById("level-name").textContent === "GameData.dat");
+    await page.evaluate(() => window.holdAnswers(false));
+    await analysed(page);
+    await page.evaluate(() => window.holdAnswers(true));
     await page.locator("#level-file").setInputFiles(fixture("sealed-64.dat"));
     await page.waitForFunction(() => document.getElementById("level-name").textContent === "sealed-64.dat");
     await page.evaluate(() => (window.editorInputDelays.length = 0));
@@ -327,6 +360,7 @@ describe("live analysis", () => {
     assert.equal(await page.locator("#verdict").getAttribute("aria-busy"), "true");
     const delays = await page.evaluate(() => window.editorInputDelays);
     assert.ok(delays.length >= 3 && delays.every((d) => d < 100), `input delays ${delays}`);
+    await page.evaluate(() => window.holdAnswers(false));
     await page.waitForSelector("#verdict[aria-busy=false]", { state: "attached", timeout: 300000 });
     const file = writeTemporary(await savedBytes(page));
     assert.deepEqual(await shown(page).then((s) => [s.verdict, s.findings]),
@@ -581,8 +615,9 @@ describe("drawing by dragging", () => {
 describe("new levels, the exit and generate", () => {
   // Every square from 1 x 1 to 64 x 64, and every strip along each edge of that range of sizes.
   test("a new level of every size from 1 x 1 to 64 x 64 on the square and the edges of the range can be won as it stands", async () => {
-    // The editor's board module as written: the site holds it only inside the editor's bundle.
-    const { EditorBoard } = await import(url.pathToFileURL(path.join(__dirname, "../../../platform/web/site/editor-board.js")));
+    // The editor's level module as the build staged it: the site holds it only inside the editor's bundle.
+    const modules = process.env.CORVEL_WEB_MODULES || path.join(__dirname, "../../../build/web/platform/web/modules");
+    const EditorBoard = await import(url.pathToFileURL(path.join(modules, "editor/editor-board.js")));
     const sizes = new Set();
     for (let n = 1; n <= 64; ++n) for (const size of [[n, n], [n, 1], [1, n], [n, 64], [64, n]]) sizes.add(size.join("x"));
     const texts = [...sizes].map((size) => {

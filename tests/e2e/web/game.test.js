@@ -52,10 +52,11 @@ describe("the page", () => {
   });
 
   // The largest whole scale at which the window fits the screen; the canvas itself is never scaled.
+  const { width: areaWidth } = h.facts.boardArea;
   const screens = [
-    ["a 390 x 844 phone", { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true }, 362],
-    ["a 480 x 560 window", { viewport: { width: 480, height: 560 } }, 181],
-    ["a 1280 x 1000 desktop", { viewport: { width: 1280, height: 1000 } }, 181 * 3],
+    ["a 390 x 844 phone", { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true }, areaWidth * 2],
+    ["a 480 x 560 window", { viewport: { width: 480, height: 560 } }, areaWidth],
+    ["a 1280 x 1000 desktop", { viewport: { width: 1280, height: 1000 } }, areaWidth * 3],
   ];
   for (const [name, options, width] of screens) {
     test(`fits ${name} at a whole scale`, async () => {
@@ -66,7 +67,7 @@ describe("the page", () => {
         const controls = document.querySelector("#game .controls").getBoundingClientRect();
         return { width: box.width, canvas: board.width, bottom: controls.bottom, viewport: innerHeight, scrolls: document.documentElement.scrollWidth > innerWidth };
       });
-      assert.deepEqual([sizes.width, sizes.canvas, sizes.scrolls], [width, 181, false]);
+      assert.deepEqual([sizes.width, sizes.canvas, sizes.scrolls], [width, areaWidth, false]);
       assert.ok(sizes.bottom <= sizes.viewport, JSON.stringify(sizes));
       // The phone's picture that the README shows (docs/corvel-phone.png), in CSS pixels.
       if (options.isMobile) await page.screenshot({ path: path.join(path.dirname(h.site), "phone-page.png"), scale: "css" });

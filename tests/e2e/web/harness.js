@@ -13,6 +13,10 @@ const { chromium } = require(require.resolve("playwright-core", { paths: [packag
 
 const site = process.env.CORVEL_SITE;
 const levelTool = process.env.CORVEL_LEVEL_TOOL;
+// What the game module says it knows (its board area, its cell size...), as the web build asked it.
+const factsFile = process.env.CORVEL_GAME_FACTS || path.resolve(__dirname, "../../../build/web/platform/web/game-facts.json");
+if (!fs.existsSync(factsFile)) throw new Error(`CORVEL_GAME_FACTS (${factsFile}) is missing: build the web preset first`);
+const facts = JSON.parse(fs.readFileSync(factsFile, "utf8"));
 const levels = path.join(__dirname, "levels");
 const chromiumPath = process.env.CORVEL_CHROMIUM || "/usr/bin/chromium";
 const timeout = 20000;
@@ -276,12 +280,13 @@ function pictureDifference(actual, expected) {
   return null;
 }
 
-// The board area as the window shows LEVEL: corvel-level's picture of the board, on white where
-// the window's 181 x 211 area is larger than the board, cut off where a board is larger than 1201.
+// The board area as the window shows LEVEL: corvel-level's picture of the board, on white where the
+// window's opening area is larger than the board, cut off where a board is larger than the largest area.
 async function expectedBoardArea(page, level, keys) {
   const board = await pngPixels(page, render(level, keys));
-  const width = Math.min(Math.max(board.width, 181), 1201);
-  const height = Math.min(Math.max(board.height, 211), 1201);
+  const { width: openingWidth, height: openingHeight, largest } = facts.boardArea;
+  const width = Math.min(Math.max(board.width, openingWidth), largest);
+  const height = Math.min(Math.max(board.height, openingHeight), largest);
   const from = Buffer.from(board.rgba, "base64");
   const area = Buffer.alloc(width * height * 4, 255);
   for (let y = 0; y < Math.min(height, board.height); ++y)
@@ -323,6 +328,6 @@ async function newGame(page) {
 }
 
 module.exports = {
-  bundled, fixture, packFolder, packManifest, refused, refusedLink, newGame, site, levels, startSession, lazyModule, openPage, watchFaults, launch, serve, copySite, press, typeKeys, afterRepaint, dropFile, readBox, closeBox, boxOpen,
+  facts, bundled, fixture, packFolder, packManifest, refused, refusedLink, newGame, site, levels, startSession, lazyModule, openPage, watchFaults, launch, serve, copySite, press, typeKeys, afterRepaint, dropFile, readBox, closeBox, boxOpen,
   paintCount, waitForPaints, levelSettled, render, boardPixels, pngPixels, pictureDifference, scaledPicture, croppedPicture, boardDifference, chooseMenu,
 };

@@ -157,7 +157,8 @@ describe("touch and pointer play", () => {
   test("a tap beside Corvel moves him that way, a swipe moves him, and the wait control gives a turn", async () => {
     const page = await h.openPage(session, session.url, { hasTouch: true, isMobile: true, viewport: { width: 360, height: 640 } });
     const box = await page.locator("#board").boundingBox();
-    const at = (x, y) => [box.x + (x * box.width) / 181, box.y + (y * box.height) / 211];
+    const area = h.facts.boardArea;
+    const at = (x, y) => [box.x + (x * box.width) / area.width, box.y + (y * box.height) / area.height];
     // Corvel starts in cell (1, 4), whose centre is (45, 135): tap to his left.
     await h.afterRepaint(page, () => page.touchscreen.tap(...at(5, 135)));
     assert.equal(await h.boardDifference(page, bundled, "a"), null);

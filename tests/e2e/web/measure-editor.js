@@ -59,7 +59,8 @@ async function editToVerdict(page) {
   await page.evaluate(() => (window.editorVerdictTimes.length = 0));
   const box = await page.locator("#editor-board").boundingBox();
   for (let i = 0; i < 2 * 10; ++i) {
-    await page.mouse.click(box.x + 30 * 3.5, box.y + 30 * 2.95);  // the wall under cell (2, 1), closed and opened again
+    const cell = h.facts.cellSize;  // the bundled level is drawn with the game's own cells
+    await page.mouse.click(box.x + cell * 3.5, box.y + cell * 2.95);  // the wall under cell (2, 1), closed and opened again
     await page.waitForSelector("#verdict[aria-busy=false]", { state: "attached" });
   }
   return median(await page.evaluate(() => window.editorVerdictTimes));

@@ -1,5 +1,6 @@
 // The web edition's figures, measured in headless Chromium (a measuring script, not a test):
-// bytes fetched for the first paint, navigation to the first painted board, key press to repaint.
+// bytes fetched for the first paint, navigation to the first painted board, key press to repaint,
+// and the calls from the page into the game's WebAssembly that a key and its repaint take.
 // Run: node tests/e2e/web/measure-figures.js  (after cmake --build --preset web; CORVEL_SITE names another site)
 "use strict";
 
@@ -16,10 +17,12 @@ const spread = (values) => `${quantile(values, 0.25).toFixed(1)}–${quantile(va
 const kb = (bytes) => (bytes / 1024).toFixed(1) + " KB";
 const ms = (value) => value.toFixed(2) + " ms";
 
-// A page that paints a board-sized canvas at once: what any page costs here, the baseline. Its
-// script is a file of its own, as the site's policy (sent by the test server) allows no other.
-const baselinePage = `<!doctype html><title>baseline</title><canvas id=c width=181 height=211></canvas><script src=baseline.js></script>`;
-const baselineScript = `c.getContext("2d").fillRect(0, 0, 181, 211); performance.mark("corvel-paint");
+// A page that paints a canvas of the game's opening board area at once: what any page costs here,
+// the baseline. Its script is a file of its own, as the site's policy (sent by the test server)
+// allows no other.
+const { width: areaWidth, height: areaHeight } = h.facts.boardArea;
+const baselinePage = `<!doctype html><title>baseline</title><canvas id=c width=${areaWidth} height=${areaHeight}></canvas><script src=baseline.js></script>`;
+const baselineScript = `c.getContext("2d").fillRect(0, 0, ${areaWidth}, ${areaHeight}); performance.mark("corvel-paint");
 document.addEventListener("keydown", () => performance.mark("corvel-paint"));`;
 
 async function firstPaintBytes(session) {
@@ -77,6 +80,40 @@ async function keyToRepaint(session, url, key, count) {
   return { painted: median(painted), framed: median(framed) };
 }
 
+// Counts, from before the page's first script, every call its JavaScript makes into a WebAssembly
+// module's exports (the module's calls within itself are not seen): each export of the instance the
+// page gets is wrapped.
+function countModuleCalls() {
+  window.moduleCalls = 0;
+  const counted = ({ module, instance }) => {
+    const exports = {};
+    for (const [name, value] of Object.entries(instance.exports))
+      exports[name] = typeof value === "function" ? (...args) => (++window.moduleCalls, value(...args)) : value;
+    return { module, instance: { exports } };
+  };
+  for (const name of ["instantiate", "instantiateStreaming"]) {
+    const original = WebAssembly[name];
+    WebAssembly[name] = (...args) => original.apply(WebAssembly, args).then((result) => (result.instance ? counted(result) : result));
+  }
+}
+
+// Calls into the game's module for each of `keys` on the bundled level, its repaint included.
+async function callsPerKey(session, keys) {
+  const context = await session.browser.newContext();
+  await context.addInitScript(countModuleCalls);
+  const page = await context.newPage();
+  await page.goto(session.url);
+  await h.levelSettled(page);
+  const calls = [];
+  for (const key of keys) {
+    const before = await page.evaluate(() => window.moduleCalls);
+    await h.press(page, key);
+    calls.push((await page.evaluate(() => window.moduleCalls)) - before);
+  }
+  await context.close();
+  return calls;
+}
+
 (async () => {
   const session = await h.startSession();
   fs.writeFileSync(path.join(session.root, "baseline.html"), baselinePage);
@@ -89,6 +126,10 @@ async function keyToRepaint(session, url, key, count) {
     console.log("Bytes fetched for the first paint:");
     for (const f of files) console.log(`  ${f.name.padEnd(18)} ${String(f.raw).padStart(7)} raw ${String(f.gzipped).padStart(7)} gzipped`);
     console.log(`  page (.html .js .css .wasm): ${kb(sum(page, "raw"))} raw, ${kb(sum(page, "gzipped"))} gzipped (goal: at most 40 KB gzipped)`);
+
+    // The bundled level's first keys: a move into a wall (no turn), a move, and a wait.
+    const [intoWall, move, wait] = await callsPerKey(session, ["a", "d", "f"]);
+    console.log(`Calls into the game's WebAssembly for a key and its repaint: ${intoWall} for a move into a wall, ${move} for a move, ${wait} for a wait`);
 
     // The two pages alternate, so that a busy moment of the machine falls on both alike.
     const runs = 31;
