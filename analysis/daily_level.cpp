@@ -1,8 +1,11 @@
-// The daily level's rule: the date read and checked, its seeds, and the command that makes it again.
+// The daily level's rules: the date read and checked, its seeds, the level each rule takes, and the
+// command that makes it again.
 #include "analysis/daily_level.h"
 
 #include <cstdio>
+#include <optional>
 
+#include "analysis/solver.h"
 #include "game/level_text.h"
 
 namespace {
@@ -32,9 +35,46 @@ bool writtenAsDate(std::string_view text) {
     return true;
 }
 
+// YYYYMMDD as a number: a day's first seed, and in the calendar's order.
 std::uint64_t firstSeed(DailyDate date) {
     return static_cast<std::uint64_t>(date.year) * 10000 + static_cast<std::uint64_t>(date.month) * 100 +
            static_cast<std::uint64_t>(date.day);
+}
+
+std::string dailyFile(DailyDate date) { return "daily-" + dailyDateText(date) + ".dat"; }
+
+// A level made from one of the day's seeds, and how it measures up to its rule.
+struct DailyTry {
+    DailyLevel daily;
+    std::optional<Depth> depth;  // the deep rule's measure
+};
+
+// The longest rule: the longer win is the better level, and kDailyShortestWin keys are enough.
+bool longerWin(const DailyTry& a, const DailyTry& b) { return a.daily.level.shortestWin > b.daily.level.shortestWin; }
+bool longEnough(const DailyTry& t) { return t.daily.level.shortestWin >= kDailyShortestWin; }
+
+// The deep rule: the deeper level is the better, and one that shallow play loses is enough.
+bool deeperLevel(const DailyTry& a, const DailyTry& b) {
+    if (!a.depth || !b.depth) return a.depth.has_value() && !b.depth.has_value();
+    return std::is_gt(compareDepth(*a.depth, *b.depth));
+}
+bool deepEnough(const DailyTry& t) { return t.depth && defeatsShallowPlay(*t.depth, kDeepDailyBeats); }
+
+// The first of `seeds` tries that is good enough, else the best of them (the first among equals).
+template <typename Better, typename Enough>
+std::optional<DailyLevel> firstGoodEnough(DailyDate date, std::int32_t seeds, bool depthCounts, Better better, Enough enough) {
+    std::optional<DailyTry> best;
+    for (std::int32_t attempt = 0; attempt < seeds; ++attempt) {
+        const GenerateRequest request = dailyRequest(date, attempt);
+        std::optional<GeneratedLevel> level = generateLevel(request);
+        if (!level) continue;
+        DailyTry made{DailyLevel{*level, request, levelText(level->maze), dailyCommand(date, request)}, std::nullopt};
+        if (depthCounts) made.depth = measureDepth(made.daily.level.maze, solveLevel(made.daily.level.maze).keys);
+        if (enough(made)) return std::move(made.daily);
+        if (!best || better(made, *best)) best = std::move(made);
+    }
+    if (!best) return std::nullopt;
+    return std::move(best->daily);
 }
 
 }  // namespace
@@ -60,31 +100,43 @@ std::string dailyDateText(DailyDate date) {
     return text;
 }
 
+DailyRule dailyRuleOf(DailyDate date) { return firstSeed(date) < firstSeed(kDeepDailyFrom) ? DailyRule::Longest : DailyRule::Deep; }
+
 GenerateRequest dailyRequest(DailyDate date, std::int32_t attempt) {
     GenerateRequest request;
     request.width = kDailyWidth;
     request.height = kDailyHeight;
-    request.method = GenerateMethod::Search;
-    request.tries = kDailyTries;
     request.seed = firstSeed(date) + static_cast<std::uint64_t>(attempt) * kDailySeedStep;
+    if (dailyRuleOf(date) == DailyRule::Longest) {
+        request.method = GenerateMethod::Search;
+        request.tries = kDailyTries;
+    } else {
+        request.method = GenerateMethod::Deep;
+        request.tries = kDeepDailyTries;
+        request.maxKeys = kDeepDailyMaxKeys;
+    }
     return request;
 }
 
 std::variant<DailyLevel, std::string> dailyLevel(DailyDate date) {
-    std::optional<DailyLevel> best;
-    for (std::int32_t attempt = 0; attempt < kDailySeeds; ++attempt) {
-        const GenerateRequest request = dailyRequest(date, attempt);
-        std::optional<GeneratedLevel> level = generateLevel(request);
-        if (!level || (best && level->shortestWin <= best->level.shortestWin)) continue;
-        best = DailyLevel{*level, request, levelText(level->maze), dailyCommand(date, request)};
-        if (level->shortestWin >= kDailyShortestWin) break;
-    }
-    if (!best) return "no level was found for " + dailyDateText(date);
-    return *best;
+    const std::optional<DailyLevel> made = dailyRuleOf(date) == DailyRule::Longest
+                                               ? firstGoodEnough(date, kDailySeeds, false, longerWin, longEnough)
+                                               : firstGoodEnough(date, kDeepDailySeeds, true, deeperLevel, deepEnough);
+    if (!made) return "no level was found for " + dailyDateText(date);
+    return *made;
 }
 
 std::string dailyCommand(DailyDate date, const GenerateRequest& request) {
-    return "corvel-level generate daily-" + dailyDateText(date) + ".dat --width " + std::to_string(request.width) +
-           " --height " + std::to_string(request.height) + " --method search --seed " + std::to_string(request.seed) +
-           " --tries " + std::to_string(request.tries);
+    if (dailyRuleOf(date) == DailyRule::Longest) return generateCommand(dailyFile(date), request);
+    return "corvel-level daily " + dailyDateText(date) + " " + dailyFile(date);
+}
+
+std::string generateCommand(const std::string& file, const GenerateRequest& request) {
+    std::string command = "corvel-level generate " + file + " --width " + std::to_string(request.width) + " --height " +
+                          std::to_string(request.height);
+    for (const auto& [name, method] : kGenerateMethods)
+        if (method == request.method) command += " --method " + std::string(name);
+    command += " --seed " + std::to_string(request.seed) + " --tries " + std::to_string(request.tries);
+    if (request.method == GenerateMethod::Deep) command += " --max-keys " + std::to_string(request.maxKeys);
+    return command;
 }

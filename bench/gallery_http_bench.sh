@@ -29,7 +29,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-level="$repo/levels/12-6x7.dat"
+level="$repo/levels/15-6x7.dat"
 keys=$("$tool" solve --json "$level" | python3 -c 'import json, sys; print(json.load(sys.stdin)["keys"])')
 encoded=$(python3 -c 'import base64, sys; print(base64.urlsafe_b64encode(open(sys.argv[1], "rb").read()).rstrip(b"=").decode())' "$level")
 

@@ -1,5 +1,6 @@
 // The level tools' costs: the solver against a tight search of its own and a std::set search, traps,
-// the depth against solving, 128 x 128 boards, level loading, and generate's methods and its default's work.
+// the depth against solving, 128 x 128 boards, level loading, generate's methods and its default's
+// work, and the daily level by each of its rules.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <tuple>
 
+#include "analysis/daily_level.h"
 #include "analysis/depth.h"
 #include "analysis/difficulty.h"
 #include "analysis/generator.h"
@@ -280,6 +282,25 @@ void GenerateByDefault(benchmark::State& state) {
     state.counters["longestWin"] = win;
 }
 
+// Two weeks of daily levels, made as the site makes them: the days of the longest rule (Arg 0 = 0,
+// from 2026-12-01, the baseline) or of the deep rule (Arg 0 = 1, from 2027-01-01), seeds that fall
+// short and the measuring of each level included. The time is for the fortnight; days/s says how
+// many days a second.
+void DailyLevels(benchmark::State& state) {
+    constexpr std::int32_t kDays = 14;
+    const DailyDate first = state.range(0) == 0 ? DailyDate{2026, 12, 1} : kDeepDailyFrom;
+    std::int64_t days = 0, seeds = 0;
+    for (auto _ : state) {
+        for (std::int32_t day = 0; day < kDays; ++day) {
+            const auto made = dailyLevel(DailyDate{first.year, first.month, first.day + day});
+            seeds += static_cast<std::int64_t>(std::get<DailyLevel>(made).request.seed / kDailySeedStep) + 1;
+            ++days;
+        }
+    }
+    state.counters["days/s"] = benchmark::Counter(static_cast<double>(days), benchmark::Counter::kIsRate);
+    state.counters["seedsPerDay"] = static_cast<double>(seeds) / static_cast<double>(days);
+}
+
 // The baseline for generate: one forward solve for each pair of start cells of each maze.
 void SolveEachStart6x7(benchmark::State& state) {
     std::mt19937_64 random(1);
@@ -321,3 +342,4 @@ BENCHMARK(GenerateByDefault)
     ->Repetitions(3)
     ->Unit(benchmark::kSecond);
 BENCHMARK(SolveEachStart6x7)->Unit(benchmark::kMillisecond);
+BENCHMARK(DailyLevels)->ArgName("deep")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

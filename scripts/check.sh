@@ -9,15 +9,16 @@ source scripts/stages.sh
 
 linux_build() { cmake --preset dev; cmake --build --preset dev; }
 linux_tests() { ctest --preset dev; }
-# The package made as players get it, then checked by the dev build's package test instead of the one
-# that test makes from the dev build.
+# The packages made as players and hosts get them, then checked by the dev build's package tests
+# instead of the ones those tests make from the dev build.
 debian_package() {
-  rm -f build/package/corvel_*.deb
+  rm -f build/package/corvel_*.deb build/package/corvel-server_*.deb
   cmake --preset package
   cmake --build --preset package
   cpack --preset package
-  local made=(build/package/corvel_*.deb)
-  CORVEL_DEB="$PWD/${made[0]}" ctest --preset dev -R '^corvel_debian_package$'
+  local game=(build/package/corvel_*.deb) server=(build/package/corvel-server_*.deb)
+  CORVEL_DEB="$PWD/${game[0]}" CORVEL_SERVER_DEB="$PWD/${server[0]}" \
+    ctest --preset dev -R '^corvel_(server_)?debian_package$'
 }
 web_edition() { cmake --preset web; cmake --build --preset web; ctest --preset web; }
 benchmarks_build() { cmake --preset bench; cmake --build --preset bench; }
@@ -41,7 +42,7 @@ stage "Installing the packages" -- scripts/install-deps.sh
 stage "Linux build" -- linux_build
 stage "Linux tests" --needs "Linux build" -- linux_tests
 stage "Static checks: shellcheck and clang-tidy" --needs "Linux build" -- scripts/lint.sh
-stage "Debian package, checked with lintian and started unpacked" --needs "Linux build" -- debian_package
+stage "Debian packages, checked with lintian and started unpacked" --needs "Linux build" -- debian_package
 stage "Web edition built to WebAssembly, played in headless Chromium" --needs "Linux build" -- web_edition
 stage "Benchmarks build (run them by hand: build/bench/bench/*_bench)" -- benchmarks_build
 stage "Windows builds, 32- and 64-bit" -- windows_builds

@@ -25,6 +25,9 @@ packages=(
   # its two database engines, OpenSSL for its hashes and tokens, a throwaway PostgreSQL for its tests,
   # and wrk for its benchmark
   libcpp-httplib-dev libsqlite3-dev libpqxx-dev libssl-dev postgresql wrk
+  # its deployment's tests: nginx in front with a throwaway certificate, systemd's checker of its
+  # unit, and SQLite's shell for the online backup
+  nginx openssl systemd sqlite3
   # the static checks (scripts/lint.sh)
   clang-tidy shellcheck
   # the Linux program's install checks, its manual pages and its Debian package

@@ -1,8 +1,9 @@
-// The level shipped with the game: the same file in both places, and a real puzzle.
+// The level shipped with the game: the same file in both places, the window's size, and a deep puzzle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "analysis/depth.h"
 #include "analysis/generator.h"
 #include "analysis/solver.h"
 #include "game/level.h"
@@ -10,18 +11,24 @@
 
 namespace {
 
-constexpr std::size_t kHardWin = 40;
+// The window opens just large enough for a 6 x 7 board; a level of the pack's depth wins within 100 keys.
+constexpr Position kWindowBoard{6, 7};
+constexpr std::size_t kLongestWin = 100;
 
-TEST(BundledLevel, IsAHardPuzzleWhereIgnoringTheBrugakLoses) {
+TEST(BundledLevel, IsADeepPuzzleThatFillsTheWindowAsItOpens) {
     const std::string bytes = slurp(CORVEL_SOURCE_DIR "/GameData.dat");
     EXPECT_EQ(bytes, slurp(CORVEL_SOURCE_DIR "/tests/levels/bundled.dat"));
     Maze maze;
     ASSERT_FALSE(maze.loadFromText(bytes, "GameData.dat"));
-    EXPECT_EQ(maze.size, (Position{6, 7}));
+    EXPECT_EQ(maze.size, kWindowBoard);
     Solution solution = solveLevel(maze);
     ASSERT_TRUE(solution.winnable);
-    EXPECT_GE(solution.keys.size(), kHardWin);
+    EXPECT_LE(solution.keys.size(), kLongestWin);
     EXPECT_FALSE(someShortestWalkWins(maze));
+    // Neither a player looking 12 turns ahead nor a random game wins it.
+    const auto depth = measureDepth(maze, solution.keys);
+    ASSERT_TRUE(depth);
+    EXPECT_TRUE(defeatsShallowPlay(*depth, kDeepLookahead)) << describeDepth(*depth);
 }
 
 TEST(BundledLevel, NeitherDiscCoversTheExitGapAtTheStart) {

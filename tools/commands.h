@@ -25,6 +25,7 @@ void addRenderCommand(CLI::App& app, CommandAction& action);
 void addCheckCommand(CLI::App& app, CommandAction& action);
 void addSolveCommand(CLI::App& app, CommandAction& action);
 void addGenerateCommand(CLI::App& app, CommandAction& action);
+void addDailyCommand(CLI::App& app, CommandAction& action);
 void addPublishCommand(CLI::App& app, CommandAction& action);
 void addFetchCommand(CLI::App& app, CommandAction& action);
 void addLinkCommand(CLI::App& app, CommandAction& action);

@@ -79,7 +79,7 @@ std::vector<std::string> withDashedKeys(const CLI::App& command, const std::vect
 
 int main(int argc, char** argv) {
     CLI::App app{"corvel-level: show, play, render, check, solve and generate levels of Corvel and the Brugak with the game's own rules, "
-                 "link them for the web edition, and publish them in a gallery or fetch them from one.\n"
+                 "write any day's daily level, link levels for the web edition, and publish them in a gallery or fetch them from one.\n"
                  "A LEVEL is a level file in the game's format (the game itself reads GameData.dat).\n"
                  "An output (generate's level, render's picture) is written whole to a new file beside it, which then "
                  "takes the old one's place with its permissions; only a regular file of one name that you may write is "
@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
     addCheckCommand(app, action);
     addSolveCommand(app, action);
     addGenerateCommand(app, action);
+    addDailyCommand(app, action);
     addPublishCommand(app, action);
     addFetchCommand(app, action);
     addLinkCommand(app, action);

@@ -32,7 +32,8 @@ int runAdminCommand(Database& database, const AdminCommand& command, std::ostrea
     }
     bool found = false;
     const std::string& id = command.target;
-    database.write([&](Transaction& transaction) {
+    // A level's in its turn, after the results and votes that came first; a player's alone.
+    database.writeInTurn(id, [&](Transaction& transaction) {
         switch (command.action) {
             case AdminAction::Hide: found = setLevelHidden(transaction, id, true); break;
             case AdminAction::Unhide: found = setLevelHidden(transaction, id, false); break;

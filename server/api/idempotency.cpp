@@ -63,10 +63,14 @@ std::optional<ApiResponse> earlierAnswer(Services& services, const std::optional
     return replay(*answer, *request);
 }
 
-ApiResponse writeOnce(Services& services, const std::optional<IdempotentRequest>& request,
-                      const std::function<ApiResponse(Transaction&)>& work) {
+namespace {
+
+// The stored answer or the work's, in a write that `write` runs.
+ApiResponse answeredOnce(Services& services, const std::optional<IdempotentRequest>& request,
+                         const std::function<ApiResponse(Transaction&)>& work,
+                         const std::function<void(const std::function<void(Transaction&)>&)>& write) {
     ApiResponse response;
-    services.database.write([&](Transaction& transaction) {
+    write([&](Transaction& transaction) {
         if (request) {
             if (auto answer = storedAnswer(transaction, request->scope, request->keyHash)) {
                 response = replay(*answer, *request);
@@ -79,4 +83,23 @@ ApiResponse writeOnce(Services& services, const std::optional<IdempotentRequest>
         forgetOldAnswers(services, transaction);
     });
     return response;
+}
+
+}  // namespace
+
+ApiResponse writeOnce(Services& services, const std::optional<IdempotentRequest>& request,
+                      const std::function<ApiResponse(Transaction&)>& work) {
+    return answeredOnce(services, request, work, [&](const auto& write) { services.database.write(write); });
+}
+
+ApiResponse writeOnceInTurn(Services& services, const std::string& turn, const std::optional<IdempotentRequest>& request,
+                            const std::function<ApiResponse(Transaction&)>& work) {
+    try {
+        return answeredOnce(services, request, work, [&](const auto& write) { services.database.writeInTurn(turn, write); });
+    } catch (const ConstraintViolation&) {
+        // The same key sent at once for a write in another turn stored its answer first: this one
+        // is told as any later try of that key is.
+        if (auto earlier = earlierAnswer(services, request)) return *earlier;
+        throw;
+    }
 }

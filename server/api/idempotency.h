@@ -36,3 +36,6 @@ std::optional<ApiResponse> earlierAnswer(Services& services, const std::optional
 // wrote (2xx) are kept: a refused request may be sent again.
 ApiResponse writeOnce(Services& services, const std::optional<IdempotentRequest>& request,
                       const std::function<ApiResponse(Transaction&)>& work);
+// The same in the turn of the row the write updates (Database::writeInTurn).
+ApiResponse writeOnceInTurn(Services& services, const std::string& turn, const std::optional<IdempotentRequest>& request,
+                            const std::function<ApiResponse(Transaction&)>& work);

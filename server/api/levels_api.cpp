@@ -93,7 +93,7 @@ ApiResponse deleteLevel(Services& services, ApiRequest& request) {
     const auto idempotent = idempotentRequest(request, player.id);
     if (auto earlier = earlierAnswer(services, idempotent)) return *earlier;
     const std::string& id = request.pathValues.at(0);
-    return writeOnce(services, idempotent, [&](Transaction& transaction) {
+    return writeOnceInTurn(services, id, idempotent, [&](Transaction& transaction) {
         const LevelRecord level = visibleLevel(transaction, id);
         if (level.author != player.id) throw ApiError(403, "only the player who published a level may delete it");
         deleteLevel(transaction, id);

@@ -51,12 +51,16 @@ ApiResponse postResult(Services& services, ApiRequest& request, const std::strin
     const ResultClaim claim = claimOf(request.body);
     const PlayedResult result = played(services, id, claim.keys);
     const bool escaped = result.outcome == Escaped;
-    return writeOnce(services, idempotent, [&](Transaction& transaction) {
+    // In the level's turn: a busy day's level takes its results one after another, each on the
+    // rating, plays and leaderboard the one before left.
+    return writeOnceInTurn(services, id, idempotent, [&](Transaction& transaction) {
         const LevelRecord level = visibleLevel(transaction, id);
-        Rating playerRating = playerById(transaction, player.id)->rating;
-        Rating levelRating = level.rating;
         // A player's first finished attempt is the rated game between player and level.
         const bool first = !hasResult(transaction, id, player.id);
+        // Their first attempts at other levels, in other turns, rate them too.
+        if (first) lockPlayer(transaction, player.id);
+        Rating playerRating = playerById(transaction, player.id)->rating;
+        Rating levelRating = level.rating;
         // Later than the level's result before it, even in the same millisecond: ties on the
         // leaderboard go to the earlier win, and which one that was is then never in doubt.
         const std::int64_t finished = std::max(services.nowMs(), level.lastFinished + 1);

@@ -13,7 +13,7 @@ ApiResponse putVote(Services& services, ApiRequest& request) {
     takeAllowance(services, LimitedAction::Vote, player.id, request.clientAddress);
     const std::int64_t vote = *integerField(parseBody(request.body), "vote", -1, 1, true);
     const std::string& id = request.pathValues.at(0);
-    return writeOnce(services, idempotent, [&](Transaction& transaction) {
+    return writeOnceInTurn(services, id, idempotent, [&](Transaction& transaction) {
         visibleLevel(transaction, id);
         const std::int64_t before = voteOf(transaction, id, player.id);
         putVote(transaction, id, player.id, vote);
@@ -31,7 +31,7 @@ ApiResponse postReport(Services& services, ApiRequest& request) {
     takeAllowance(services, LimitedAction::Report, player.id, request.clientAddress);
     const std::string reason = checkedText(*stringField(parseBody(request.body), "reason", true), kReportReason);
     const std::string& id = request.pathValues.at(0);
-    return writeOnce(services, idempotent, [&](Transaction& transaction) {
+    return writeOnceInTurn(services, id, idempotent, [&](Transaction& transaction) {
         const LevelRecord level = visibleLevel(transaction, id);
         if (level.daily) throw ApiError(403, "a day's level is made by the gallery itself and cannot be reported");
         // A player's second report of a level counts once: it takes several players to hold a level.

@@ -13,6 +13,8 @@ const Statement kInsert{"player-insert",
 const Statement kByToken{"player-by-token", kColumns + "WHERE token_hash = $1"};
 const Statement kById{"player-by-id", kColumns + "WHERE id = $1"};
 const Statement kSetRating{"player-set-rating", "UPDATE players SET rating = $2, deviation = $3, volatility = $4 WHERE id = $1"};
+// An update that changes nothing: it takes the row's lock on PostgreSQL, and SQLite has one writer anyway.
+const Statement kLock{"player-lock", "UPDATE players SET rating = rating WHERE id = $1"};
 const Statement kSetBanned{"player-set-banned", "UPDATE players SET banned = $2 WHERE id = $1 RETURNING id"};
 const Statement kCounts{"player-counts",
                         "SELECT (SELECT COUNT(*) FROM levels WHERE author = $1 AND hidden = 0), "
@@ -53,3 +55,5 @@ PlayerCounts playerCounts(Transaction& transaction, const std::string& id) {
     const Row row = *transaction.first(kCounts, {id});
     return {row.integer(0), row.integer(1)};
 }
+
+void lockPlayer(Transaction& transaction, const std::string& id) { transaction.run(kLock, {id}); }

@@ -11,6 +11,9 @@ void insertPlayer(Transaction& transaction, const PlayerRecord& player, const st
 std::optional<PlayerRecord> playerByTokenHash(Transaction& transaction, const std::string& tokenHash);
 std::optional<PlayerRecord> playerById(Transaction& transaction, const std::string& id);
 void setPlayerRating(Transaction& transaction, const std::string& id, const Rating& rating);
+// Locks the player's row until the transaction ends, for a write that reads and then sets their
+// rating while writes in other turns may set it too.
+void lockPlayer(Transaction& transaction, const std::string& id);
 // Whether there was such a player.
 bool setPlayerBanned(Transaction& transaction, const std::string& id, bool banned);
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <fstream>
 
+#include <sys/socket.h>
+
 #include "server/api/server_log.h"
 #include "server/http/bounded_pool.h"
 #include "server/protocol/gallery_api.h"
@@ -81,6 +83,10 @@ HttpServer::HttpServer(GalleryApi& api, HttpSettings settings)
     // Off by default in the compiled library: without it a keep-alive client waits on Nagle's
     // algorithm and delayed ACKs, some 40 ms an answer.
     server_->set_tcp_nodelay(true);
+    server_->set_socket_options([this](socket_t socket) {
+        httplib::default_socket_options(socket);
+        listening_ = socket;
+    });
     route();
 }
 
@@ -193,13 +199,16 @@ void HttpServer::serveSite(const httplib::Request& request, httplib::Response& r
 }
 
 std::optional<int> HttpServer::bind() {
-    if (settings_.port == 0) {
-        const int port = server_->bind_to_any_port(settings_.host);
+    int port = settings_.port;
+    if (port == 0) {
+        port = server_->bind_to_any_port(settings_.host);
         if (port <= 0) return std::nullopt;
-        return port;
+    } else if (!server_->bind_to_port(settings_.host, port)) {
+        return std::nullopt;
     }
-    if (!server_->bind_to_port(settings_.host, settings_.port)) return std::nullopt;
-    return settings_.port;
+    // The library listens with a backlog it does not let us set; listening again sets ours.
+    if (::listen(listening_, HttpLimits::kListenBacklog) != 0) return std::nullopt;
+    return port;
 }
 
 bool HttpServer::run() { return server_->listen_after_bind(); }

@@ -34,6 +34,10 @@ struct HttpLimits {
     static constexpr int kKeepAliveSeconds = 5;       // an idle keep-alive connection frees its worker after this
     static constexpr int kKeepAliveRequests = 100;
     static constexpr int kQueuedPerWorker = 16;       // connections waiting for a worker before accepting stops
+    // Connections the kernel holds before they are accepted (the library's own is 5): a proxy opening
+    // a connection a request overflowed 5 whenever the accepting thread waited for the processor, and
+    // each connection dropped then waited a second for its SYN to be sent again.
+    static constexpr int kListenBacklog = 1024;
 };
 
 class HttpServer {
@@ -59,4 +63,6 @@ private:
     HttpSettings settings_;
     std::optional<SiteFolder> site_;
     std::unique_ptr<httplib::Server> server_;
+    // The socket the server listens on, once bound.
+    int listening_ = -1;
 };

@@ -30,6 +30,13 @@ public:
     // the other left, so it must decide everything from what it reads. An exception from `work` rolls
     // everything back. Throws DatabaseUnavailable when the database cannot be reached.
     virtual void write(const std::function<void(Transaction&)>& work) = 0;
+    // Runs `work` as a write in `turn` (a level's id, say): the writes of one turn, from this server
+    // or another one, run one after another, each seeing what the one before committed, where
+    // writes that all update one row would otherwise collide and run again. Writes of other turns
+    // run beside it: a row that writes of two turns may both change is locked by the work before it
+    // reads it (an update that changes nothing locks a row on either engine), and every write that
+    // changes a turn's own rows takes that turn.
+    virtual void writeInTurn(const std::string& turn, const std::function<void(Transaction&)>& work) = 0;
     // The same for reading only: one consistent view of the database.
     virtual void read(const std::function<void(Transaction&)>& work) = 0;
 

@@ -2,15 +2,21 @@
 // connection that broke replaced by a fresh one at the next request.
 #include "server/storage/postgres_database.h"
 
+#include <algorithm>
 #include <chrono>
 #include <pqxx/pqxx>
+#include <random>
 #include <thread>
 #include <unordered_set>
 
 namespace {
 
-// A write in conflict with a concurrent one runs again, this many times at most.
-constexpr int kWriteAttempts = 10;
+// A write in conflict with a concurrent one runs again until this long has passed since its first
+// try, after a pause drawn at random up to a bound that doubles from 1 ms to kLongestPause: writers
+// that collided wait different times and so drift apart (equal pauses would collide again), and a
+// row every client writes at once (a busy day's level) still lets each writer through in its turn.
+constexpr auto kConflictBudget = std::chrono::seconds(3);
+constexpr auto kLongestPause = std::chrono::milliseconds(64);
 // How long a connection may take before the database counts as unreachable.
 constexpr int kConnectTimeoutSeconds = 5;
 
@@ -124,12 +130,20 @@ void runOnce(ConnectionPool<PostgresConnection>& pool, const std::function<void(
     }
 }
 
+// The pause before the next try of a write that conflicted `conflicts` times.
+std::chrono::microseconds pauseAfterConflicts(int conflicts) {
+    thread_local std::minstd_rand random(std::random_device{}());
+    const auto bound = std::min<std::chrono::microseconds>(kLongestPause, std::chrono::milliseconds(1) * (1 << std::min(conflicts, 16)));
+    return std::chrono::microseconds(std::uniform_int_distribution<std::int64_t>(0, bound.count())(random));
+}
+
 // Runs the work, once more on a fresh connection when the one it had was found broken (a database
 // restarted since it was opened), and again when a write conflicted with another.
 template <typename PqxxTransaction>
 void runRetried(ConnectionPool<PostgresConnection>& pool, const std::function<void(Transaction&)>& work) {
     bool reconnected = false;
-    for (int attempt = 1;; ++attempt) {
+    const auto giveUp = std::chrono::steady_clock::now() + kConflictBudget;
+    for (int conflicts = 0;;) {
         try {
             runOnce<PqxxTransaction>(pool, work);
             return;
@@ -138,9 +152,9 @@ void runRetried(ConnectionPool<PostgresConnection>& pool, const std::function<vo
             reconnected = true;
         } catch (const pqxx::transaction_rollback&) {
             // A serialization failure or a deadlock: another write got there first. Run again on
-            // what it left, after a pause that grows, so two that keep colliding drift apart.
-            if (attempt >= kWriteAttempts) throw DatabaseUnavailable("the database is too busy with conflicting writes");
-            std::this_thread::sleep_for(std::chrono::milliseconds(attempt * attempt));
+            // what it left.
+            if (std::chrono::steady_clock::now() >= giveUp) throw DatabaseUnavailable("the database is too busy with conflicting writes");
+            std::this_thread::sleep_for(pauseAfterConflicts(++conflicts));
         }
     }
 }
@@ -162,6 +176,18 @@ PostgresDatabase::~PostgresDatabase() = default;
 
 void PostgresDatabase::write(const std::function<void(Transaction&)>& work) {
     runRetried<pqxx::transaction<pqxx::serializable, pqxx::read_write>>(pool_, work);
+}
+
+void PostgresDatabase::writeInTurn(const std::string& turn, const std::function<void(Transaction&)>& work) {
+    // The turn is a lock of the database's, taken first and held to the commit; read committed, so
+    // that once it is had every statement sees what the write before it in the turn committed (a
+    // serializable transaction would still see the state from before the wait, and collide). The
+    // two-key form, under the gallery's own first key, keeps clear of the schema's lock.
+    static const Statement kTakeTurn{"turn-take", "SELECT pg_advisory_xact_lock(3508, hashtext($1))"};
+    runRetried<pqxx::transaction<pqxx::read_committed, pqxx::read_write>>(pool_, [&](Transaction& transaction) {
+        transaction.run(kTakeTurn, {turn});
+        work(transaction);
+    });
 }
 
 void PostgresDatabase::read(const std::function<void(Transaction&)>& work) {

@@ -16,6 +16,7 @@ public:
     ~PostgresDatabase() override;
 
     void write(const std::function<void(Transaction&)>& work) override;
+    void writeInTurn(const std::string& turn, const std::function<void(Transaction&)>& work) override;
     void read(const std::function<void(Transaction&)>& work) override;
     const char* engine() const override { return "postgresql"; }
     void migrate(const std::function<void(Transaction&)>& work) override;

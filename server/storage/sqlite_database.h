@@ -16,6 +16,8 @@ public:
     ~SqliteDatabase() override;
 
     void write(const std::function<void(Transaction&)>& work) override;
+    // Writes are one at a time already.
+    void writeInTurn(const std::string&, const std::function<void(Transaction&)>& work) override { write(work); }
     void read(const std::function<void(Transaction&)>& work) override;
     const char* engine() const override { return "sqlite"; }
     // BEGIN IMMEDIATE is the lock: one writer at a time, each seeing what the one before committed.

@@ -112,7 +112,7 @@ else
 fi
 
 # An output is replaced only when it is a regular file of one name: anything else is refused, by
-# generate before its search and by render alike, and stays as it was. Rows: name|the test
+# generate and daily before their search and by render alike, and stays as it was. Rows: name|the test
 # option that it still passes afterwards|words.
 mkfifo out.fifo
 python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' out.sock
@@ -134,6 +134,7 @@ else
 fi
 while IFS='|' read -r name kind words; do
     expect "generate-onto-$name" 1 "^corvel-level: $name: not written: $words" 100 "$tool" generate "$name" --width 4 --height 4 --tries 5
+    expect "daily-onto-$name" 1 "^corvel-level: $name: not written: $words" 100 "$tool" daily 2027-01-01 "$name"
     expect "render-onto-$name" 1 "^corvel-level: $name: not written: $words" 100 "$tool" render level.dat "$name"
     if test "$kind" "$name"; then
         echo "ok   $name: still what it was"

@@ -24,6 +24,7 @@ os.environ["CORVEL_PROGRAM"] = os.path.join(ROOT, "usr", "games", "corvel")
 os.environ["CORVEL_LEVEL_TOOL"] = os.path.join(ROOT, "usr", "games", "corvel-level")
 
 from corvel_session import CorvelSession, Desktop, render, wait_for  # noqa: E402
+from debian_package import control_members, lintian, make_package, package_depends, package_entries, package_field  # noqa: E402
 from test_corvel_window import desktop_entry, differences  # noqa: E402
 
 BUNDLED = os.path.join(SOURCE, "GameData.dat")
@@ -35,23 +36,13 @@ package = None
 desktop = None
 
 
-def make_package(out):
-    """The package made by cpack from the build, in out."""
-    build = os.environ["CORVEL_BUILD_DIR"]
-    subprocess.run(["cpack", "-G", "DEB", "--config", os.path.join(build, "CPackConfig.cmake"), "-B", out],
-                   check=True, stdout=subprocess.DEVNULL, timeout=600)
-    made = [name for name in os.listdir(out) if name.endswith(".deb")]
-    assert len(made) == 1, f"cpack made {made}"
-    return os.path.join(out, made[0])
-
-
 def setUpModule():
     global package, desktop
     package = os.environ.get("CORVEL_DEB")
     if not package:
         out = tempfile.mkdtemp(prefix="corvel-package-")
         unittest.addModuleCleanup(shutil.rmtree, out, True)
-        package = make_package(out)
+        package = make_package(out, "corvel")
     unittest.addModuleCleanup(shutil.rmtree, ROOT, True)
     subprocess.run(["dpkg-deb", "-x", package, ROOT], check=True, timeout=120)
     desktop = Desktop()
@@ -59,8 +50,7 @@ def setUpModule():
 
 
 def field(name):
-    return subprocess.run(["dpkg-deb", "-f", package, name], check=True, capture_output=True, text=True,
-                          timeout=30).stdout.strip()
+    return package_field(package, name)
 
 
 def expected_files():
@@ -97,20 +87,19 @@ class ControlTest(unittest.TestCase):
         self.assertIn("Brugak", " ".join(description[1:]))
         self.assertRegex(field("Installed-Size"), r"^[0-9]+$")
 
+    def test_no_maintainer_scripts(self):
+        self.assertEqual(control_members(package), {"control", "md5sums"})
+
     def test_depends_found_from_the_programs_libraries(self):
-        depends = {part.split()[0] for part in field("Depends").split(", ")}
+        depends = package_depends(package)
         for library in ("libc6", "libgtk-4-1", "libpng16-16"):
             self.assertIn(library, depends)
 
 
 class ContentsTest(unittest.TestCase):
     def test_file_list_owners_and_modes(self):
-        listing = subprocess.run(["dpkg-deb", "-c", package], check=True, capture_output=True, text=True,
-                                 timeout=30).stdout.splitlines()
         files = set()
-        for line in listing:
-            mode, owner, _size, _date, _time, path = line.split(None, 5)
-            path = path.removeprefix("./").rstrip("/")
+        for path, mode, owner in package_entries(package):
             self.assertEqual(owner, "root/root", path)
             if mode.startswith("d"):
                 self.assertEqual(mode, "drwxr-xr-x", path)
@@ -135,9 +124,8 @@ class ContentsTest(unittest.TestCase):
             self.assertTrue(changelog.readline().startswith(f"corvel ({field('Version')}) "))
 
     def test_lintian_finds_no_error_and_no_warning(self):
-        result = subprocess.run(["lintian", "--fail-on", "error,warning", "--info", package],
-                                capture_output=True, text=True, timeout=600)
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        status, said = lintian(package)
+        self.assertEqual(status, 0, said)
 
 
 class UnpackedTest(unittest.TestCase):

@@ -1,7 +1,13 @@
 // The HTTP side with hostile and careless clients: bodies too large or too deep, unknown routes and
-// methods, rate limits, the trusted proxy's addresses, CORS, the log, and the command line.
+// methods, rate limits, the trusted proxy's addresses, CORS, the log, crowds of connections, and the
+// command line.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "server/http/http_server.h"
 #include "tests/server/gallery_fixture.h"
 #include "tests/server/gallery_levels.h"
 #include "tests/server/raw_http.h"
@@ -160,6 +166,44 @@ CORVEL_ON_BOTH_ENGINES(HostileBodies);
 CORVEL_ON_BOTH_ENGINES(Limits);
 CORVEL_ON_BOTH_ENGINES(Origins);
 CORVEL_ON_BOTH_ENGINES(Logs);
+
+// Connections opened while every worker is busy and its queue is full wait in the kernel's backlog,
+// connected, rather than being dropped: a proxy opens a connection a request, and one dropped waits
+// a second or more before the kernel sends its SYN again.
+TEST(Crowd, ConnectionsPastTheBusyWorkersWaitConnectedInTheKernel) {
+    GalleryServer server(Engine::Sqlite, {"--threads", "1"});
+    // One held by the worker, those queued for it, one the accepting thread holds, and as many again
+    // for the backlog: every one sends nothing, so none is let go before the read timeout.
+    constexpr int kConnections = 2 * (2 + HttpLimits::kQueuedPerWorker);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(server.port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<pollfd> connecting;
+    for (int i = 0; i < kConnections; ++i) {
+        const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ASSERT_GE(socket, 0);
+        connecting.push_back({socket, POLLOUT, 0});
+        const int done = ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ASSERT_TRUE(done == 0 || errno == EINPROGRESS) << std::strerror(errno);
+    }
+    // A handshake on loopback takes microseconds; a dropped one is sent again after a second.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
+    int connected = 0;
+    while (connected < kConnections && std::chrono::steady_clock::now() < deadline) {
+        ::poll(connecting.data(), connecting.size(), 50);
+        connected = 0;
+        for (const pollfd& socket : connecting) connected += (socket.revents & POLLOUT) != 0;
+    }
+    for (const pollfd& socket : connecting) {
+        int fault = 0;
+        socklen_t size = sizeof fault;
+        ::getsockopt(socket.fd, SOL_SOCKET, SO_ERROR, &fault, &size);
+        EXPECT_EQ(fault, 0) << std::strerror(fault);
+        ::close(socket.fd);
+    }
+    EXPECT_EQ(connected, kConnections);
+}
 
 // The command line: what it refuses, and a database it cannot have.
 TEST(CommandLine, MistakesAreUsageErrorsAndAnUnusableDatabaseStopsTheStart) {

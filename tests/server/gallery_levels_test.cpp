@@ -74,7 +74,7 @@ TEST_P(Publishing, AWinnableLevelGetsItsFiguresAndParEqualToSolve) {
         std::string text;
         int width, height;
     } cases[] = {
-        {"a pack level", packLevel("14-6x7.dat"), 6, 7},
+        {"a pack level", packLevel("15-6x7.dat"), 6, 7},
         {"over the size measured: no traps, no depth", openBoardLevel(33), 33, 33},
     };
     for (const auto& c : cases) {

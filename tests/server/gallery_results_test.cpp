@@ -17,10 +17,10 @@ class Results : public GalleryTest {};
 
 TEST_P(Results, AWinWithSolvesKeysRanksFirstAtPar) {
     const Player player = server().newPlayer("Solver");
-    const std::string file = std::string(CORVEL_SOURCE_DIR) + "/levels/12-6x7.dat";
+    const std::string file = std::string(CORVEL_SOURCE_DIR) + "/levels/15-6x7.dat";
     const Json solved = Json::parse(runTool({"solve", "--json", file}).out);
     const std::string keys = solved["keys"];
-    const std::string level = server().publishedId(packLevel("12-6x7.dat"), player);
+    const std::string level = server().publishedId(packLevel("15-6x7.dat"), player);
     const Reply won = server().result(level, keys, player);
     ASSERT_EQ(won.status, 201) << won.text;
     EXPECT_EQ(won.body["outcome"], "escaped");

@@ -19,7 +19,7 @@
 namespace {
 
 TEST(ProveLevel, FiguresAreTheSolversAndTheTextTheWritersOneForm) {
-    for (const char* name : {"01-4x4.dat", "14-6x7.dat", "30-10x10.dat"}) {
+    for (const char* name : {"01-4x4.dat", "15-6x7.dat", "37-10x10.dat"}) {
         const std::string bytes = packLevel(name);
         auto proven = proveLevel(bytes);
         ASSERT_EQ(proven.index(), 0u) << name << ": " << std::get<1>(proven);

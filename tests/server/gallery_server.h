@@ -48,6 +48,11 @@ public:
         database_ = engine == Engine::Sqlite ? (folder_.path() / "gallery.sqlite").string() : PostgresCluster::shared().address();
         start();
     }
+    // A server on the PostgreSQL database at `address`, which other servers may share.
+    GalleryServer(std::string address, std::vector<std::string> options)
+        : engine_(Engine::Postgres), options_(std::move(options)), database_(std::move(address)) {
+        start();
+    }
 
     void start() {
         std::vector<std::string> arguments{CORVEL_SERVER, "--listen", "127.0.0.1:0", "--db", database_};

@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_F(LevelTool, PublishMakesAPlayerOnceKeepsItsTokenPrivateAndFetchWritesTheLevelBack) {
-    const std::string level = std::string(CORVEL_SOURCE_DIR) + "/levels/05-4x4.dat";
+    const std::string level = std::string(CORVEL_SOURCE_DIR) + "/levels/05-5x4.dat";
     const ToolRun published = run({"publish", level, "--title", "Five", "--server", url()}, config);
     ASSERT_EQ(published.status, 0) << published.err;
     EXPECT_NE(published.out.find("Published \"Five\" as "), std::string::npos) << published.out;
@@ -48,7 +48,7 @@ TEST_F(LevelTool, PublishMakesAPlayerOnceKeepsItsTokenPrivateAndFetchWritesTheLe
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
     // The second publish is the same player: no second one is made.
-    const ToolRun second = run({"publish", std::string(CORVEL_SOURCE_DIR) + "/levels/06-6x6.dat", "--title", "Six", "--server", url()}, config);
+    const ToolRun second = run({"publish", std::string(CORVEL_SOURCE_DIR) + "/levels/06-5x6.dat", "--title", "Six", "--server", url()}, config);
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(second.err.find("you are"), std::string::npos) << second.err;
     const Json list = gallery.get("/api/v1/levels").body["levels"];
@@ -58,7 +58,7 @@ TEST_F(LevelTool, PublishMakesAPlayerOnceKeepsItsTokenPrivateAndFetchWritesTheLe
     const std::string out = (folder.path() / "fetched.dat").string();
     const ToolRun fetched = run({"fetch", list[1]["id"], out, "--server", url()}, config);
     ASSERT_EQ(fetched.status, 0) << fetched.err;
-    EXPECT_EQ(packLevel("05-4x4.dat"), [&] {
+    EXPECT_EQ(packLevel("05-5x4.dat"), [&] {
         std::ifstream in(out, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }());
@@ -84,7 +84,7 @@ TEST_F(LevelTool, RefusalsAreSaidInTheServersWordsAndWriteNothing) {
     const ToolRun damaged = [&] {
         std::filesystem::create_directories(config + "/corvel");
         std::ofstream(config + "/corvel/gallery.json") << "{ not json";
-        return run({"publish", std::string(CORVEL_SOURCE_DIR) + "/levels/05-4x4.dat", "--title", "T", "--server", url()}, config);
+        return run({"publish", std::string(CORVEL_SOURCE_DIR) + "/levels/05-5x4.dat", "--title", "T", "--server", url()}, config);
     }();
     EXPECT_EQ(damaged.status, 1);
     EXPECT_NE(damaged.err.find("cannot be read as JSON"), std::string::npos) << damaged.err;

@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+#include <pqxx/pqxx>
+
 class PostgresCluster {
 public:
     // The one cluster of this test program.
@@ -21,6 +23,15 @@ public:
     ~PostgresCluster() { script("stop"); }
 
     const std::string& address() const { return address_; }
+    // The address of a new, empty database in the cluster.
+    std::string freshDatabase() {
+        const std::string name = "fresh_" + std::to_string(::getpid()) + "_" + std::to_string(made_++);
+        pqxx::connection connection(address_);
+        pqxx::nontransaction(connection).exec("CREATE DATABASE " + name);
+        std::string address = address_;
+        address.replace(address.find("/postgres?"), std::string("/postgres?").size(), "/" + name + "?");
+        return address;
+    }
     // Stops it as a crash would, and starts it again.
     void halt() { script("halt"); }
     void resume() { script("resume"); }
@@ -44,4 +55,5 @@ private:
 
     std::string folder_;
     std::string address_;
+    int made_ = 0;
 };

@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <map>
-#include <pqxx/pqxx>
 #include <thread>
 
 #include "analysis/level_json.h"
@@ -33,13 +32,7 @@ protected:
     std::string freshDatabase() {
         static int made = 0;
         if (GetParam() == Engine::Sqlite) return (folder.path() / ("fresh" + std::to_string(made++) + ".sqlite")).string();
-        const std::string admin = PostgresCluster::shared().address();
-        const std::string name = "fresh_" + std::to_string(::getpid()) + "_" + std::to_string(made++);
-        pqxx::connection connection(admin);
-        pqxx::nontransaction(connection).exec("CREATE DATABASE " + name);
-        std::string address = admin;
-        address.replace(address.find("/postgres?"), std::string("/postgres?").size(), "/" + name + "?");
-        return address;
+        return PostgresCluster::shared().freshDatabase();
     }
     std::string levelIn(Database& database) {
         LevelRecord level;
@@ -130,8 +123,10 @@ using TableRows = std::vector<std::vector<std::optional<std::string>>>;
 TableRows rowsOf(Database& database, const FirstVersionTable& table) {
     const std::string columns = joined(table.columns, [&](std::size_t i) { return std::string(table.columns[i]); });
     TableRows rows;
+    const std::string name = std::string("test-rows-").append(table.name);
+    const std::string query = std::string("SELECT ").append(columns).append(" FROM ").append(table.name).append(" ORDER BY ").append(columns);
     database.read([&](Transaction& t) {
-        for (const Row& row : t.run({std::string("test-rows-") + table.name, "SELECT " + columns + " FROM " + table.name + " ORDER BY " + columns})) {
+        for (const Row& row : t.run({name, query})) {
             rows.emplace_back();
             for (std::size_t c = 0; c < table.columns.size(); ++c) rows.back().push_back(row.optionalText(c));
         }
@@ -209,20 +204,28 @@ TEST_P(Storage, AWriteIsAllOrNothing) {
 
 TEST_P(Storage, ConcurrentReadModifyWritesOfOneRowLoseNone) {
     const auto database = openDatabase(freshDatabase(), 4);
-    const std::string id = levelIn(*database);
-    std::vector<std::thread> writers;
-    writers.reserve(4);
-    for (int w = 0; w < 4; ++w)
-        writers.emplace_back([&] {
-            for (int i = 0; i < 25; ++i)
-                database->write([&](Transaction& t) {
-                    const std::int64_t plays = t.first(kPlays, {id})->integer(0);
-                    std::this_thread::yield();
-                    t.run(kSetPlays, {id, plays + 1});
-                });
-        });
-    for (std::thread& writer : writers) writer.join();
-    database->read([&](Transaction& t) { EXPECT_EQ(t.first(kPlays, {id})->integer(0), 100); });
+    // Plain writes, and writes in the row's turn (from connections of their own, as other servers'),
+    // each reading the row and setting it to one more.
+    const std::function<void(const std::string&, const std::function<void(Transaction&)>&)> ways[] = {
+        [&](const std::string&, const auto& work) { database->write(work); },
+        [&](const std::string& id, const auto& work) { database->writeInTurn(id, work); },
+    };
+    for (const auto& write : ways) {
+        const std::string id = levelIn(*database);
+        std::vector<std::thread> writers;
+        writers.reserve(4);
+        for (int w = 0; w < 4; ++w)
+            writers.emplace_back([&] {
+                for (int i = 0; i < 25; ++i)
+                    write(id, [&](Transaction& t) {
+                        const std::int64_t plays = t.first(kPlays, {id})->integer(0);
+                        std::this_thread::yield();
+                        t.run(kSetPlays, {id, plays + 1});
+                    });
+            });
+        for (std::thread& writer : writers) writer.join();
+        database->read([&](Transaction& t) { EXPECT_EQ(t.first(kPlays, {id})->integer(0), 100); });
+    }
 }
 
 TEST_P(Storage, RatingsAndTextKeepEveryBitAndByte) {

@@ -11,7 +11,7 @@ const path = require("node:path");
 const { after, before, test } = require("node:test");
 const h = require("./harness");
 
-const packLevel = (name) => path.join(__dirname, "..", "..", "..", "levels", name);
+const packLevel = (name) => path.join(h.packFolder, name);
 const levelTool = (...args) => execFileSync(process.env.CORVEL_LEVEL_TOOL, args, { encoding: "utf8" });
 
 let session;
@@ -57,6 +57,12 @@ function levelFile(text) {
 const solve = (file) => JSON.parse(levelTool("solve", file, "--json"));
 const playing = (file, keys) => JSON.parse(levelTool("play", file, "--json", "--", keys));
 
+// Where the bundled level starts Corvel and the Brugak.
+const bundledStart = (() => {
+  const { heroStart, monsterStart } = JSON.parse(levelTool("show", h.bundled, "--json"));
+  return { hero: { x: heroStart[0], y: heroStart[1] }, monster: { x: monsterStart[0], y: monsterStart[1] } };
+})();
+
 const askHint = (page, text, hero, monster) => page.evaluate(
   ([text, hero, monster]) => GameAnalysis.hint(new TextEncoder().encode(text), hero, monster), [text, hero, monster]);
 
@@ -66,7 +72,7 @@ test("nothing of the solver is fetched before the first question", async () => {
     .filter((name) => /corvel-analysis|analysis-worker/.test(name)));
   assert.deepEqual(await fetched(), []);
   const text = fs.readFileSync(h.bundled, "utf8");
-  const hint = await askHint(page, text, { x: 0, y: 4 }, { x: 5, y: 1 });
+  const hint = await askHint(page, text, bundledStart.hero, bundledStart.monster);
   assert.equal(hint.length, solve(h.bundled).length);
   assert.ok((await fetched()).some((name) => name.endsWith("corvel-analysis.wasm")));
   await page.context().close();
@@ -75,12 +81,12 @@ test("nothing of the solver is fetched before the first question", async () => {
 test("a hint's key starts a shortest win from the position on the board", async () => {
   const page = await openGame();
   const cases = [
-    { level: h.bundled, hero: { x: 0, y: 4 }, monster: { x: 5, y: 1 } },
+    { level: h.bundled, ...bundledStart },
     { level: h.bundled, hero: { x: 3, y: 3 }, monster: { x: 0, y: 0 } },
     { level: h.bundled, hero: { x: 5, y: 6 }, monster: { x: 2, y: 2 } },
-    { level: packLevel("30-10x10.dat"), hero: { x: 4, y: 5 }, monster: { x: 9, y: 0 } },
-    { level: packLevel("30-10x10.dat"), hero: { x: 0, y: 9 }, monster: { x: 5, y: 5 } },
-    { level: packLevel("12-6x7.dat"), hero: { x: 1, y: 1 }, monster: { x: 4, y: 5 } },
+    { level: packLevel("37-10x10.dat"), hero: { x: 4, y: 5 }, monster: { x: 9, y: 0 } },
+    { level: packLevel("37-10x10.dat"), hero: { x: 0, y: 9 }, monster: { x: 5, y: 5 } },
+    { level: packLevel("15-6x7.dat"), hero: { x: 1, y: 1 }, monster: { x: 4, y: 5 } },
   ];
   for (const { level, hero, monster } of cases) {
     const where = `${path.basename(level)} with Corvel at ${hero.x},${hero.y} and the Brugak at ${monster.x},${monster.y}`;
@@ -156,8 +162,8 @@ test("the memory a large search took is given back with its answer: the worker e
   assert.equal(await Promise.race([workers[0].closed.then(() => "ended"), waited.then(() => "still running")]), "ended");
   // A small level's search fits the memory the worker started with: it is kept for the next one.
   const text = fs.readFileSync(h.bundled, "utf8");
-  assert.equal((await askHint(page, text, { x: 0, y: 4 }, { x: 5, y: 1 })).length, solve(h.bundled).length);
-  assert.equal((await askHint(page, text, { x: 0, y: 4 }, { x: 5, y: 1 })).length, solve(h.bundled).length);
+  assert.equal((await askHint(page, text, bundledStart.hero, bundledStart.monster)).length, solve(h.bundled).length);
+  assert.equal((await askHint(page, text, bundledStart.hero, bundledStart.monster)).length, solve(h.bundled).length);
   assert.equal(workers.length, 2);
   await page.context().close();
 });
@@ -165,20 +171,23 @@ test("the memory a large search took is given back with its answer: the worker e
 test("a hint for a position already left is never given", async () => {
   const page = await openGame();
   const text = fs.readFileSync(h.bundled, "utf8");
-  const answers = await page.evaluate(async (text) => {
+  // The pieces after the first key of a shortest win: a position a key later.
+  const { hero, monster } = playing(h.bundled, solve(h.bundled).keys[0]);
+  const later = { hero: { x: hero[0], y: hero[1] }, monster: { x: monster[0], y: monster[1] } };
+  const answers = await page.evaluate(async ([text, start, later]) => {
     const bytes = new TextEncoder().encode(text);
     // Asked one after the other, as keys come: only the newest is answered.
-    const older = GameAnalysis.hint(bytes, { x: 0, y: 4 }, { x: 5, y: 1 });
-    const newer = GameAnalysis.hint(bytes, { x: 1, y: 4 }, { x: 5, y: 1 });
+    const older = GameAnalysis.hint(bytes, start.hero, start.monster);
+    const newer = GameAnalysis.hint(bytes, later.hero, later.monster);
     // Asked, then a key moved Corvel on: forgotten, and the next hint still comes.
     const [o, n] = await Promise.all([older, newer]);
-    const moved = GameAnalysis.hint(bytes, { x: 0, y: 4 }, { x: 5, y: 1 });
+    const moved = GameAnalysis.hint(bytes, start.hero, start.monster);
     GameAnalysis.forgetHint();
     const m = await moved;
-    const last = await GameAnalysis.hint(bytes, { x: 0, y: 4 }, { x: 5, y: 1 });
+    const last = await GameAnalysis.hint(bytes, start.hero, start.monster);
     const latest = (a) => GameAnalysis.isLatestHint(a.id);
     return { o, n, m, last, latest: [o, n, m, last].map(latest) };
-  }, text);
+  }, [text, bundledStart, later]);
   assert.equal(answers.o.stale, true);
   assert.equal(answers.o.key, undefined);
   assert.equal(answers.n.stale, undefined);
@@ -191,17 +200,25 @@ test("a hint for a position already left is never given", async () => {
 
 test("a day's level is the file its command writes", async () => {
   const page = await openGame();
-  // 2026-03-03's first seed falls short of a real puzzle: its level comes from a later seed.
-  for (const date of ["2026-12-10", "2026-03-03", "2024-02-29"]) {
+  // Days before 2027 keep the longest win of generate's search, of at least 40 keys; 2026-03-03's
+  // first seed falls short, so its level comes from a later seed. From 2027 on, corvel-level daily
+  // makes the day's level, one that neither a player looking 3 turns ahead nor random play wins; a
+  // random game escapes 2027-01-04's first seed's level.
+  for (const [date, command] of [["2026-12-10", "generate"], ["2026-03-03", "generate"], ["2024-02-29", "generate"],
+    ["2027-01-01", "daily"], ["2027-01-04", "daily"]]) {
     const daily = await page.evaluate((date) => GameAnalysis.daily(date), date);
     assert.equal(daily.date, date);
+    const file = `daily-${date}.dat`;
     const words = daily.command.split(" ");
-    assert.deepEqual(words.slice(0, 3), ["corvel-level", "generate", `daily-${date}.dat`]);
-    const out = path.join(scratch, words[2]);
-    execFileSync(process.env.CORVEL_LEVEL_TOOL, [words[1], out, ...words.slice(3)]);
+    if (command === "generate") assert.deepEqual(words.slice(0, 3), ["corvel-level", "generate", file]);
+    else assert.deepEqual(words, ["corvel-level", "daily", date, file]);
+    const out = path.join(scratch, file);
+    execFileSync(process.env.CORVEL_LEVEL_TOOL, words.slice(1).map((word) => (word === file ? out : word)));
     assert.equal(fs.readFileSync(out, "utf8"), daily.text, date);
     assert.equal(solve(out).length, daily.shortestWin, date);
-    assert.ok(daily.shortestWin >= 40, date);
+    const checked = JSON.parse(execFileSync(process.env.CORVEL_LEVEL_TOOL, ["check", out, "--json"], { encoding: "utf8" }));
+    if (command === "generate") assert.ok(daily.shortestWin >= 40, date);
+    else assert.ok(checked.lookahead > 3 && checked.randomEscapes === 0 && daily.shortestWin <= 100, date);
   }
   // One after the other: a newer daily supersedes an older one still being made.
   const refusals = [
@@ -237,7 +254,7 @@ test("a solver that cannot load or that fails is told in a sentence, never the r
       fs.writeFileSync(module, c.module ?? kept.module);
       fs.writeFileSync(wasm, c.wasm ?? kept.wasm);
       const page = await openGame();
-      const hint = await askHint(page, fs.readFileSync(h.bundled, "utf8"), { x: 0, y: 4 }, { x: 5, y: 1 });
+      const hint = await askHint(page, fs.readFileSync(h.bundled, "utf8"), bundledStart.hero, bundledStart.monster);
       const daily = await page.evaluate(() => GameAnalysis.daily("2026-12-10"));
       assert.deepEqual([hint.error, daily.error], [c.hint, c.daily], c.name);
       await page.context().close();
@@ -248,6 +265,6 @@ test("a solver that cannot load or that fails is told in a sentence, never the r
   }
   // The site mended, a fresh page's hint comes again.
   const page = await openGame();
-  assert.equal((await askHint(page, fs.readFileSync(h.bundled, "utf8"), { x: 0, y: 4 }, { x: 5, y: 1 })).length, 83);
+  assert.equal((await askHint(page, fs.readFileSync(h.bundled, "utf8"), bundledStart.hero, bundledStart.monster)).length, solve(h.bundled).length);
   await page.context().close();
 });

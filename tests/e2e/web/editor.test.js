@@ -14,7 +14,7 @@ const h = require("./harness");
 
 const { fixture } = h;
 const sharedFixture = (name) => path.join(__dirname, "..", "..", "levels", name);
-const packLevel = (name) => path.join(__dirname, "..", "..", "..", "levels", name);
+const packLevel = (name) => path.join(h.packFolder, name);
 
 let session;
 before(async () => (session = await h.startSession()));
@@ -224,8 +224,8 @@ describe("findings, verdicts and refusals are corvel-level's", () => {
     ["the bundled level", sharedFixture("bundled.dat")],
     // Levels that random play escapes now and then: its games in WebAssembly draw what they draw natively.
     ["a first level of the pack", packLevel("01-4x4.dat")],
-    ["a level random play escapes a fifth of the time", packLevel("05-4x4.dat")],
-    ["a deeper level with a lock-out", packLevel("16-7x7.dat")],
+    ["a level random play escapes an eighth of the time, beside lock-outs", packLevel("05-5x4.dat")],
+    ["a deep level with lock-outs", packLevel("12-6x6.dat")],
   ];
   for (const [name, file] of cases) {
     test(`${name}: the findings, the verdict and the depth of check and solve`, async () => {

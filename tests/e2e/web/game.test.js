@@ -32,6 +32,7 @@ describe("the page", () => {
     // What reaches the screen, not only the canvas: a screenshot of the board at device-pixel ratio 1.
     const shot = await page.locator("#board").screenshot();
     assert.equal(h.pictureDifference(await h.pngPixels(page, shot), await h.pngPixels(page, h.render(bundled))), null);
+    // The picture of the page that the README shows (docs/corvel-web.png).
     await page.screenshot({ path: path.join(path.dirname(h.site), "web-page.png") });
     assert.deepEqual(page.foreignRequests, []);
     await page.context().close();
@@ -68,6 +69,8 @@ describe("the page", () => {
       });
       assert.deepEqual([sizes.width, sizes.canvas, sizes.scrolls], [width, areaWidth, false]);
       assert.ok(sizes.bottom <= sizes.viewport, JSON.stringify(sizes));
+      // The phone's picture that the README shows (docs/corvel-phone.png), in CSS pixels.
+      if (options.isMobile) await page.screenshot({ path: path.join(path.dirname(h.site), "phone-page.png"), scale: "css" });
       await page.context().close();
     });
   }
@@ -76,24 +79,24 @@ describe("the page", () => {
 describe("keys", () => {
   test("move Corvel as corvel-level plays them; a move into a wall passes no turn; other keys do nothing", async () => {
     const page = await h.openPage(session);
-    // Corvel starts with walls above, below and to his left: no turn, so the Brugak stays where it is.
-    await h.typeKeys(page, ["a", "s", "w", "x", "D", "Space", "1"]);
+    // Corvel starts with walls below and to his right: no turn, so the Brugak stays where it is.
+    await h.typeKeys(page, ["d", "s", "x", "D", "Space", "1"]);
     assert.equal(await h.boardDifference(page, bundled), null);
     assert.equal(await h.boxOpen(page), false);
     const exitFrom = (cell) => ` The exit is ${h.stepsToExit(bundled, cell)} steps away through open sides.`;
     assert.equal(await page.locator("#board-words").textContent(),
-      "Corvel at (0, 4), the Brugak at (5, 1), the exit at (6, 3). Corvel can go right." + exitFrom([0, 4]));
-    await h.typeKeys(page, ["d", "d"]);
-    assert.equal(await h.boardDifference(page, bundled, "dd"), null);
+      "Corvel at (1, 4), the Brugak at (1, 0), the exit at (5, -1). Corvel can go up, left." + exitFrom([1, 4]));
+    await h.typeKeys(page, ["a", "w"]);
+    assert.equal(await h.boardDifference(page, bundled, "aw"), null);
     // The board in words, for a screen reader, follows the game.
-    const words = "Corvel at (1, 4), the Brugak at (5, 3), the exit at (6, 3). Corvel can go down, left." + exitFrom([1, 4]);
+    const words = "Corvel at (0, 3), the Brugak at (0, 0), the exit at (5, -1). Corvel can go up, down, right." + exitFrom([0, 3]);
     assert.equal(await page.locator("#board-words").textContent(), words);
     // The repeat key says them again (the live region hears a change), and passes no turn.
     for (const again of [words + "\u00a0", words]) {
       await page.keyboard.press("b");
       assert.equal(await page.locator("#board-words").textContent(), again);
     }
-    assert.equal(await h.boardDifference(page, bundled, "dd"), null);
+    assert.equal(await h.boardDifference(page, bundled, "aw"), null);
     await page.context().close();
   });
 

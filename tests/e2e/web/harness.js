@@ -309,14 +309,18 @@ async function chooseMenu(page, menu, item) {
   await page.getByRole("menuitem", { name: item, exact: true }).click();
 }
 
-// The level pack as its manifest lists it: every row but the bundled level's, in order, each
-// {file, path, width, height, par, traps}.
+// The level pack's folder, and its manifest's rows in order, each by the header's names, with the
+// level's path and its figures as numbers (`par` is the shortest win); the bundled level's row (a path
+// outside the folder) is left out.
 const packFolder = path.join(__dirname, "..", "..", "..", "levels");
-const packManifest = () => fs.readFileSync(path.join(packFolder, "manifest.tsv"), "utf8").split("\n")
-  .filter((line) => line && !line.startsWith("#") && !line.startsWith("file\t"))
-  .map((line) => line.split("\t"))
-  .filter(([file]) => !file.includes("/"))
-  .map(([file, width, height, , , , par, traps]) => ({ file, path: path.join(packFolder, file), width: +width, height: +height, par: +par, traps: +traps }));
+function packManifest() {
+  const [header, ...rows] = fs.readFileSync(path.join(packFolder, "manifest.tsv"), "utf8").split("\n")
+    .filter((line) => line && !line.startsWith("#"))
+    .map((line) => line.split("\t"));
+  return rows.map((row) => Object.fromEntries(header.map((name, i) => [name, row[i]])))
+    .filter(({ file }) => !file.includes("/"))
+    .map((level) => ({ ...level, path: path.join(packFolder, level.file), width: +level.width, height: +level.height, par: +level.win, traps: +level.traps }));
+}
 
 // The site's own level file, which every page plays unless a test gives it another.
 const bundled = site && path.join(site, "GameData.dat");
@@ -391,6 +395,6 @@ async function newGame(page) {
 }
 
 module.exports = {
-  facts, bundled, fixture, packManifest, packLevel, levelTool, solution, waitsToLose, longerWin, stepsToExit, assertLinksRefused, refused, refusedLink, newGame, site, levels, startSession, lazyModule, openPage, watchFaults, launch, serve, copySite, press, typeKeys, afterRepaint, dropFile, readBox, closeBox, boxOpen,
+  facts, bundled, fixture, packFolder, packManifest, packLevel, levelTool, solution, waitsToLose, longerWin, stepsToExit, assertLinksRefused, refused, refusedLink, newGame, site, levels, startSession, lazyModule, openPage, watchFaults, launch, serve, copySite, press, typeKeys, afterRepaint, dropFile, readBox, closeBox, boxOpen,
   paintCount, waitForPaints, levelSettled, render, boardPixels, pngPixels, pictureDifference, scaledPicture, croppedPicture, boardDifference, chooseMenu,
 };

@@ -29,8 +29,9 @@ async function openAt(fragment) {
   return page;
 }
 
-// The game goes on after a link: a key moves Corvel on the board the page should be showing.
-async function stillPlays(page, levelFile, keys = "d") {
+// The game goes on after a link: a key moves Corvel on the board the page should be showing (by
+// default a key that moves him on the bundled level, whose start has walls right of and below him).
+async function stillPlays(page, levelFile, keys = "a") {
   await h.levelSettled(page);
   await h.typeKeys(page, [...keys]);
   assert.equal(await h.boardDifference(page, levelFile, keys), null);
@@ -73,12 +74,12 @@ describe("links that carry a level", () => {
   test("a huge name arriving by a hash change keeps the game alive, and the next link plays", async () => {
     const page = await openAt("");
     page.setDefaultTimeout(120000);
-    await stillPlays(page, bundled, "w");
+    await stillPlays(page, bundled, "a");
     await page.evaluate((fragment) => (location.hash = fragment), `level=*&name=${hugeName}`);
     await h.readBox(page);
     await h.closeBox(page);
-    await h.typeKeys(page, ["d"]);
-    assert.equal(await h.boardDifference(page, bundled, "wd"), null);
+    await h.typeKeys(page, ["w"]);
+    assert.equal(await h.boardDifference(page, bundled, "aw"), null);
     await page.evaluate((fragment) => (location.hash = fragment), `level=${level}&name=${hugeName}`);
     await stillPlays(page, escapeInOne, "s");
     await h.newGame(page);

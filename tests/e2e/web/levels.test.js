@@ -159,19 +159,19 @@ describe("touch and pointer play", () => {
     const box = await page.locator("#board").boundingBox();
     const area = h.facts.boardArea;
     const at = (x, y) => [box.x + (x * box.width) / area.width, box.y + (y * box.height) / area.height];
-    // Corvel starts in cell (0, 4), whose centre is (15, 135): tap to his right.
-    await h.afterRepaint(page, () => page.touchscreen.tap(...at(60, 135)));
-    assert.equal(await h.boardDifference(page, bundled, "d"), null);
-    // A swipe to the left, anywhere on the board.
+    // Corvel starts in cell (1, 4), whose centre is (45, 135): tap to his left.
+    await h.afterRepaint(page, () => page.touchscreen.tap(...at(5, 135)));
+    assert.equal(await h.boardDifference(page, bundled, "a"), null);
+    // A swipe up, anywhere on the board.
     const cdp = await page.context().newCDPSession(page);
     const [x0, y0] = at(160, 180);
     await h.afterRepaint(page, async () => {
       await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: x0, y: y0 }] });
       for (let step = 1; step <= 4; ++step)
-        await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: [{ x: x0 - step * 20, y: y0 + step }] });
+        await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: [{ x: x0 + step, y: y0 - step * 20 }] });
       await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
     });
-    assert.equal(await h.boardDifference(page, bundled, "da"), null);
+    assert.equal(await h.boardDifference(page, bundled, "aw"), null);
     assert.deepEqual(await page.evaluate(() => [scrollX, scrollY]), [0, 0]);
     // The wait control passes a turn, as "f" does: the Brugak comes two steps nearer.
     await newGame(page);

@@ -162,8 +162,8 @@ async function undoAgainstKey(session, turns, runs) {
     console.log(`  page (.html .js .css .wasm): ${kb(sum(page, "raw"))} raw, ${kb(sum(page, "gzipped"))} gzipped (goal: at most 40 KB gzipped)`);
 
     // The bundled level's first keys: a move into a wall (no turn), a move, and a wait.
-    const [wall, move, wait] = await callsPerKey(session, ["a", "d", "f"]);
-    console.log(`Calls into the game's WebAssembly for a key and its repaint: ${wall} for a move into a wall, ${move} for a move, ${wait} for a wait`);
+    const [intoWall, move, wait] = await callsPerKey(session, ["a", "d", "f"]);
+    console.log(`Calls into the game's WebAssembly for a key and its repaint: ${intoWall} for a move into a wall, ${move} for a move, ${wait} for a wait`);
 
     // The two pages alternate, so that a busy moment of the machine falls on both alike.
     const runs = 31;

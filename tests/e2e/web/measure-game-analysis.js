@@ -1,6 +1,7 @@
 // The game page's analysis figures, measured in headless Chromium (a measuring script, not a test):
-// a day's level made in the browser against the native command it prints, a hint on the hardest
-// pack level against the native corvel-level solve, and the tab's memory after a hint on a large
+// a day's level made in the browser against the native command it prints, by the rule of the days
+// before 2027 (the baseline) and by the deep rule, a hint on the pack's last level against the
+// native corvel-level solve, and the tab's memory after a hint on a large
 // maze against the tab before it and a worker kept after its answer, in the same run.
 // Run: node tests/e2e/web/measure-game-analysis.js  (after building the web and dev presets)
 "use strict";
@@ -14,8 +15,11 @@ const os = require("node:os");
 const h = require("./harness");
 
 const runs = 7;
-const dates = ["2026-12-10", "2026-12-11", "2026-03-03"];
-const hardest = path.resolve(__dirname, "../../../levels/30-10x10.dat");
+// Days of the longest rule, then of the deep one; 2026-03-03 and 2027-01-04 take a later seed.
+const dates = ["2026-12-10", "2026-12-11", "2026-03-03", "2027-01-01", "2027-01-02", "2027-01-04"];
+// The pack's last level, as its manifest lists it.
+const lastOfPack = h.packManifest().pop().file;
+const hardest = path.join(h.packFolder, lastOfPack);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => value.toFixed(1) + " ms";
 
@@ -134,15 +138,17 @@ async function hintMemory(session, side) {
   const session = await h.startSession();
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "corvel-measure-"));
   try {
-    console.log(`Daily level to its text, median of ${runs} (native: the whole corvel-level generate process it prints;` +
+    console.log(`Daily level to its text, median of ${runs} (native: the whole corvel-level process of the command it prints;` +
                 " browser: GameAnalysis.daily, call to answer)");
     for (const date of dates) {
       const page = await openGame(session);
       const { first, median: browser } = await browserMilliseconds(page, "daily", date);
-      const command = (await page.evaluate((date) => GameAnalysis.daily(date), date)).command.split(" ");
-      const native = nativeMilliseconds([command[1], path.join(scratch, command[2]), ...command.slice(3)]);
-      // A day whose first seed falls short makes two levels or more in the browser, the command one.
-      console.log(`  ${date} (--seed ${command[command.indexOf("--seed") + 1]}): native ${ms(native)}, browser ${ms(browser)}` +
+      const answer = await page.evaluate((date) => GameAnalysis.daily(date), date);
+      // generate ... or daily DATE FILE: the file written in the scratch folder.
+      const args = answer.command.split(" ").slice(1).map((word) => (word.endsWith(".dat") ? path.join(scratch, word) : word));
+      const native = nativeMilliseconds(args);
+      // A day whose first seed falls short makes two levels or more in the browser; generate makes one, daily as many.
+      console.log(`  ${date} (${args[0]}, seed ${answer.seed}): native ${ms(native)}, browser ${ms(browser)}` +
                   ` = ${(browser / native).toFixed(2)}x native; the first call, module loaded, ${ms(first)}`);
       await page.close();
     }
@@ -154,7 +160,7 @@ async function hintMemory(session, side) {
     const native = nativeMilliseconds(["solve", hardest, "--json"]);
     // Most of a native solve of so small a board is the process starting: show, which searches nothing, tells how much.
     const starting = nativeMilliseconds(["show", hardest, "--json"]);
-    console.log(`Hint on levels/30-10x10.dat from its start, median of ${runs}: native solve ${ms(native)} (show, no search,` +
+    console.log(`Hint on levels/${lastOfPack} from its start, median of ${runs}: native solve ${ms(native)} (show, no search,` +
                 ` ${ms(starting)}), browser ${ms(browser)} = ${(browser / native).toFixed(2)}x native solve;` +
                 ` the first hint, module loaded, ${ms(first)}`);
     for (const side of [128, 164]) {

@@ -16,11 +16,7 @@ const folder = process.env.CORVEL_SITE_FOLDER || "/";
 const { bundled, fixture, newGame } = h;
 const TITLE = "Corvel and the Brugak";
 
-const packFolder = path.join(__dirname, "..", "..", "..", "levels");
-const pack = fs.readFileSync(path.join(packFolder, "manifest.tsv"), "utf8").split("\n")
-  .filter((line) => line && !line.startsWith("#") && !line.startsWith("file\t"))
-  .map((line) => line.split("\t")[0])
-  .filter((file) => !file.includes("/"));
+const pack = h.packManifest().map(({ file }) => file);
 const tool = (...args) => JSON.parse(execFileSync(process.env.CORVEL_LEVEL_TOOL, args, { encoding: "utf8" }));
 
 let session;
@@ -138,7 +134,7 @@ describe("after a first visit, with no network", () => {
     for (const [index, file] of pack.entries()) {
       await page.goto(`${session.url}#pack=${index + 1}`);
       await h.levelSettled(page);
-      assert.equal(await h.boardDifference(page, path.join(packFolder, file)), null, file);
+      assert.equal(await h.boardDifference(page, path.join(h.packFolder, file)), null, file);
     }
   });
 
@@ -294,7 +290,7 @@ describe("a damaged copy in the store", () => {
     { file: "corvel.wasm", works: async (page) => assert.equal(await h.boardDifference(page, bundled), null) },
     { file: "corvel-page.js", works: async (page) => assert.equal(await h.boardDifference(page, bundled), null) },
     { file: `levels/${pack[0]}`, address: "#pack=1",
-      works: async (page) => assert.equal(await h.boardDifference(page, path.join(packFolder, pack[0])), null) },
+      works: async (page) => assert.equal(await h.boardDifference(page, path.join(h.packFolder, pack[0])), null) },
     { file: "corvel-analysis.wasm", works: hintComes },
   ];
   for (const { file, address = "", works } of cases) {

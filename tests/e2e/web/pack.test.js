@@ -6,6 +6,7 @@ const assert = require("node:assert/strict");
 const { execFileSync } = require("node:child_process");
 const fs = require("node:fs");
 const path = require("node:path");
+const url = require("node:url");
 const { after, before, describe, test } = require("node:test");
 const h = require("./harness");
 
@@ -56,10 +57,13 @@ describe("the levels page", () => {
       words: `Level ${i + 1} of ${manifest.length} · ${m.width} × ${m.height} | par ${m.par} · ${m.traps} trap${m.traps === 1 ? "" : "s"} | not solved yet`,
       picture: true,
     })));
+    // The picture of the page that the README shows (docs/levels-page.png).
+    await page.setViewportSize({ width: 760, height: 640 });
+    await page.screenshot({ path: path.join(path.dirname(h.site), "levels-page.png") });
     // A link opens that very level: its start, pixel for pixel; then every other by its address.
     await page.locator(".pack a").nth(11).click();
     await h.levelSettled(page);
-    assert.equal(await page.locator("#level-title").textContent(), `Level 12 of ${manifest.length} · 6 × 7`);
+    assert.equal(await page.locator("#level-title").textContent(), `Level 12 of ${manifest.length} · ${manifest[11].width} × ${manifest[11].height}`);
     assert.equal(await h.boardDifference(page, packLevel(12)), null);
     for (let n = 1; n <= manifest.length; ++n) {
       await page.evaluate((n) => (location.hash = `pack=${n}`), n);
@@ -311,8 +315,7 @@ describe("an earlier version's record of every mark", () => {
     test(`${full ? "storage full" : "room to spare"}: every mark is shown and counts, junk in it is harmless, and it moves once there is room`, async () => {
       const keys = await levelKeys(3);
       const context = await session.browser.newContext();
-      // Planted once, before the first page, as that version left it.
-      await context.addInitScript((text) => localStorage.getItem("planted") || (localStorage.setItem("planted", "1"), localStorage.setItem("corvel-progress", text)), record(keys));
+      await plantRecord(context, record(keys));
       const levels = await context.newPage();
       h.watchFaults(session, levels);
       // The browser takes a quota only before the origin's storage is first used.
@@ -326,21 +329,70 @@ describe("an earlier version's record of every mark", () => {
       if (full) assert.notEqual(await levels.evaluate(() => localStorage.getItem("corvel-progress")), null);
       else await levels.waitForFunction(() => localStorage.getItem("corvel-progress") === null);
       if (full) await quota(null);
-      const page = await context.newPage();
-      h.watchFaults(session, page);
-      const win = solution(packLevel(1));
-      assert.equal(await playToTheEnd(page, 1, win), `Escaped in ${win.length} keys · par ${manifest[0].par}`);
-      await levels.reload();
-      await levels.waitForSelector("#pack[aria-busy=false]");
-      assert.deepEqual((await marks(levels)).slice(0, 3), [`solved in ${win.length} keys · ★ par · ✓ no hints · ✓ no undo`, ...recordMarks.slice(1)]);
+      const win = await winFirstLevel(context);
+      assert.deepEqual((await marksAfterReload(levels)).slice(0, 3), [`solved in ${win.length} keys · ★ par · ✓ no hints · ✓ no undo`, ...recordMarks.slice(1)]);
       await levels.waitForFunction(() => localStorage.getItem("corvel-progress") === null);
-      await levels.reload();
-      await levels.waitForSelector("#pack[aria-busy=false]");
-      assert.deepEqual((await marks(levels)).slice(0, 3), [`solved in ${win.length} keys · ★ par · ✓ no hints · ✓ no undo`, ...recordMarks.slice(1)]);
+      assert.deepEqual((await marksAfterReload(levels)).slice(0, 3), [`solved in ${win.length} keys · ★ par · ✓ no hints · ✓ no undo`, ...recordMarks.slice(1)]);
       await context.close();
     });
   }
 });
+
+describe("marks of levels that left the pack", () => {
+  // Marks are kept by a level's bytes: an earlier pack's level 1, whose file had the name level 1
+  // has now, marks no level of this pack, and its mark is kept for that level should it come back.
+  test("mark no level of the pack, break nothing, and are kept", async () => {
+    const { Progress } = await import(url.pathToFileURL(path.join(__dirname, "..", "..", "..", "platform", "web", "site", "progress.js")));
+    const earlier = Progress.levelKey(fs.readFileSync(h.fixture("earlier-pack-01-4x4.dat")));
+    const [, second] = await levelKeys(2);
+    const context = await session.browser.newContext();
+    const record = JSON.stringify({ [earlier]: { fewestKeys: 8, withoutHints: true }, [second]: { fewestKeys: manifest[1].par, withoutHints: true } });
+    await plantRecord(context, record);
+    const levels = await levelsPage(context);
+    const solvedSecond = `solved in ${manifest[1].par} keys · ★ par · ✓ no hints · ✓ no undo`;
+    assert.deepEqual((await marks(levels)).slice(0, 2), ["not solved yet", solvedSecond]);
+    assert.equal((await marks(levels)).filter((mark) => mark !== "not solved yet").length, 1);
+    // Level 1 of this pack won: its own mark, beside the earlier level's, which stays as it was.
+    const win = await winFirstLevel(context);
+    assert.deepEqual((await marksAfterReload(levels)).slice(0, 2), [`solved in ${win.length} keys · ★ par · ✓ no hints · ✓ no undo`, solvedSecond]);
+    assert.deepEqual(await storedMark(levels, earlier), { fewestKeys: 8, withoutHints: true });
+    await context.close();
+  });
+});
+
+// An earlier version's record of marks, planted once, before the context's first page, as that version left it.
+const plantRecord = (context, text) => context.addInitScript((text) =>
+  localStorage.getItem("planted") || (localStorage.setItem("planted", "1"), localStorage.setItem("corvel-progress", text)), text);
+
+// Wins pack level 1 in a new page of `context`, checking what the page says, and returns the win's keys.
+async function winFirstLevel(context) {
+  const page = await context.newPage();
+  h.watchFaults(session, page);
+  const win = solution(packLevel(1));
+  assert.equal(await playToTheEnd(page, 1, win), `Escaped in ${win.length} keys · par ${manifest[0].par}`);
+  return win;
+}
+
+// The marks the levels page shows once reloaded.
+async function marksAfterReload(levels) {
+  await levels.reload();
+  await levels.waitForSelector("#pack[aria-busy=false]");
+  return marks(levels);
+}
+
+// The mark the progress database holds for a level's key, read from `page`'s origin.
+function storedMark(page, key) {
+  return page.evaluate((key) => new Promise((read, failed) => {
+    const opened = indexedDB.open("corvel-progress");
+    opened.onerror = () => failed(new Error(`the progress cannot be opened: ${opened.error}`));
+    opened.onsuccess = () => {
+      const database = opened.result;
+      const got = database.transaction(database.objectStoreNames[0]).objectStore(database.objectStoreNames[0]).get(key);
+      got.onsuccess = () => read(got.result ?? null);
+      got.onerror = () => failed(new Error(`the mark cannot be read: ${got.error}`));
+    };
+  }), key);
+}
 
 // The keys the levels page gives the first `count` levels, from a context of their own.
 async function levelKeys(count) {
@@ -366,22 +418,24 @@ describe("the board and the pointer", () => {
 });
 
 describe("the daily level and hints", () => {
+  // A day before 2027 shows the generate command that made its level then; a later day, corvel-level daily.
   test("a day's level is the file its shown command writes; a win is shared without spoilers", async () => {
     const context = await session.browser.newContext({ permissions: ["clipboard-read", "clipboard-write"] });
     const page = await context.newPage();
     h.watchFaults(session, page);
-    for (const date of ["2026-12-10", "2027-02-28"]) {
+    for (const [date, shown] of [["2026-12-10", "generate"], ["2027-02-28", "daily"]]) {
       await page.goto(`${session.url}#daily=${date}`);
       await page.waitForFunction((d) => document.getElementById("level-title").textContent.includes(d), date);
       await h.levelSettled(page);
       assert.equal(await page.locator("#level-title").textContent(), `Daily level · ${date} · 6 × 6`);
       const command = await page.locator("#daily-command-text").textContent();
-      const [program, , out, ...options] = command.split(" ");
-      assert.deepEqual([program, out], ["corvel-level", `daily-${date}.dat`]);
+      const [program, name, ...args] = command.split(" ");
+      const out = `daily-${date}.dat`;
+      assert.deepEqual([program, name, name === "daily" ? args : args[0]], ["corvel-level", shown, name === "daily" ? [date, out] : out]);
       const dir = fs.mkdtempSync(path.join(require("node:os").tmpdir(), "corvel-daily-"));
-      execFileSync(process.env.CORVEL_LEVEL_TOOL, ["generate", path.join(dir, out), ...options], { stdio: "ignore" });
+      execFileSync(process.env.CORVEL_LEVEL_TOOL, [name, ...args.map((word) => (word === out ? path.join(dir, out) : word))], { stdio: "ignore" });
       assert.equal(await h.boardDifference(page, path.join(dir, out)), null, command);
-      if (date === "2026-12-10") {
+      if (shown === "daily") {
         const keys = solution(path.join(dir, out));
         assert.equal(await playToTheEnd(page, null, keys), `Escaped in ${keys.length} keys · par ${keys.length}`);
         await page.getByRole("button", { name: "Share result" }).click();
@@ -434,15 +488,16 @@ describe("the daily level and hints", () => {
   });
 
   test("no way out: the hint says so", async () => {
-    // The first waits on level 2 after which the game goes on but no win is left.
-    const file = packLevel(2);
+    // The first waits on level 5 after which the game goes on but no win is left: the level that
+    // teaches lock-outs, where a wait at the start walks into one.
+    const file = packLevel(5);
     const waits = waitsToLose(file);
     const doomed = [...waits].map((_, k) => waits.slice(0, k + 1)).find((w) => {
       const played = tool("play", file, w, "--json");
       return played.status === "Playing" && !tool("solve", positionFile(file, played.hero, played.monster), "--json").winnable;
     });
-    assert.ok(doomed, "waiting on level 2 reaches a lost position before the catch");
-    const page = await h.openPage(session, `${session.url}#pack=2`);
+    assert.ok(doomed, "waiting on level 5 reaches a lost position before the catch");
+    const page = await h.openPage(session, `${session.url}#pack=5`);
     await h.typeKeys(page, [...doomed]);
     await page.getByRole("button", { name: "Hint" }).click();
     await page.waitForFunction(() => document.getElementById("hint-text").textContent.includes("no way out"));

@@ -175,7 +175,7 @@ std::string track() {
 
 // The tracked process's exit code once it has ended, waiting up to this long; null while it runs.
 std::string exitCode(const std::string& milliseconds) {
-    if (!tracked) return "{\"error\":\"no process is tracked\"}";
+    if (!tracked) return R"({"error":"no process is tracked"})";
     if (WaitForSingleObject(tracked, std::strtoul(milliseconds.c_str(), nullptr, 10)) != WAIT_OBJECT_0) return "null";
     DWORD code = 0;
     GetExitCodeProcess(tracked, &code);
@@ -229,7 +229,7 @@ std::string productVersion(const std::string& path) {
     if (!GetFileVersionInfoA(path.c_str(), 0, size, data.data())) return "null";
     char* value = nullptr;
     UINT length = 0;
-    if (!VerQueryValueA(data.data(), "\\StringFileInfo\\040904E4\\ProductVersion", reinterpret_cast<void**>(&value),
+    if (!VerQueryValueA(data.data(), R"(\StringFileInfo\040904E4\ProductVersion)", reinterpret_cast<void**>(&value),
                         &length))
         return "null";
     return json(value);
@@ -290,7 +290,7 @@ public:
         }
     }
 
-    bool writeLine(const std::string& line) {
+    bool writeLine(const std::string& line) const {
         std::string out = line + "\n";
         for (size_t sent = 0; sent < out.size();) {
             int put = send(socket_, out.data() + sent, static_cast<int>(out.size() - sent), 0);
