@@ -8,7 +8,6 @@ const { execFileSync, spawnSync } = require("node:child_process");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
-const url = require("node:url");
 const { after, before, describe, test } = require("node:test");
 const h = require("./harness");
 
@@ -650,8 +649,7 @@ describe("new levels, the exit and generate", () => {
   // Every square from 1 x 1 to 64 x 64, and every strip along each edge of that range of sizes.
   test("a new level of every size from 1 x 1 to 64 x 64 on the square and the edges of the range can be won as it stands", async () => {
     // The editor's level module as the build staged it: the site holds it only inside the editor's bundle.
-    const modules = process.env.CORVEL_WEB_MODULES || path.join(__dirname, "../../../build/web/platform/web/modules");
-    const EditorBoard = await import(url.pathToFileURL(path.join(modules, "editor/editor-board.js")));
+    const EditorBoard = await h.stagedModule("editor/editor-board.js");
     const sizes = new Set();
     for (let n = 1; n <= 64; ++n) for (const size of [[n, n], [n, 1], [1, n], [n, 64], [64, n]]) sizes.add(size.join("x"));
     const texts = [...sizes].map((size) => {

@@ -8,6 +8,7 @@ const fs = require("node:fs");
 const http = require("node:http");
 const os = require("node:os");
 const path = require("node:path");
+const url = require("node:url");
 // playwright-core lives where the web build's web_e2e_packages test installed it, not in the sources.
 const packages = process.env.CORVEL_WEB_PACKAGES || path.resolve(__dirname, "../../../build/web/tests/e2e/web");
 const { chromium } = require(require.resolve("playwright-core", { paths: [packages] }));
@@ -309,6 +310,10 @@ async function chooseMenu(page, menu, item) {
   await page.getByRole("menuitem", { name: item, exact: true }).click();
 }
 
+// A page's module as the web build staged it (a room's own modules are inside its bundle on the site).
+const stagedModules = process.env.CORVEL_WEB_MODULES || path.join(__dirname, "../../../build/web/platform/web/modules");
+const stagedModule = (name) => import(url.pathToFileURL(path.join(stagedModules, name)));
+
 // The level pack's folder, and its manifest's rows in order, each by the header's names, with the
 // level's path and its figures as numbers (`par` is the shortest win); the bundled level's row (a path
 // outside the folder) is left out.
@@ -395,6 +400,6 @@ async function newGame(page) {
 }
 
 module.exports = {
-  facts, bundled, fixture, packFolder, packManifest, packLevel, levelTool, solution, waitsToLose, longerWin, stepsToExit, assertLinksRefused, refused, refusedLink, newGame, site, levels, startSession, lazyModule, openPage, watchFaults, launch, serve, copySite, press, typeKeys, afterRepaint, dropFile, readBox, closeBox, boxOpen,
+  facts, bundled, fixture, stagedModule, packFolder, packManifest, packLevel, levelTool, solution, waitsToLose, longerWin, stepsToExit, assertLinksRefused, refused, refusedLink, newGame, site, levels, startSession, lazyModule, openPage, watchFaults, launch, serve, copySite, press, typeKeys, afterRepaint, dropFile, readBox, closeBox, boxOpen,
   paintCount, waitForPaints, levelSettled, render, boardPixels, pngPixels, pictureDifference, scaledPicture, croppedPicture, boardDifference, chooseMenu,
 };

@@ -6,7 +6,6 @@ const assert = require("node:assert/strict");
 const { execFileSync } = require("node:child_process");
 const fs = require("node:fs");
 const path = require("node:path");
-const url = require("node:url");
 const { after, before, describe, test } = require("node:test");
 const h = require("./harness");
 
@@ -342,7 +341,7 @@ describe("marks of levels that left the pack", () => {
   // Marks are kept by a level's bytes: an earlier pack's level 1, whose file had the name level 1
   // has now, marks no level of this pack, and its mark is kept for that level should it come back.
   test("mark no level of the pack, break nothing, and are kept", async () => {
-    const { Progress } = await import(url.pathToFileURL(path.join(__dirname, "..", "..", "..", "platform", "web", "site", "progress.js")));
+    const Progress = await h.stagedModule("shared/progress.js");
     const earlier = Progress.levelKey(fs.readFileSync(h.fixture("earlier-pack-01-4x4.dat")));
     const [, second] = await levelKeys(2);
     const context = await session.browser.newContext();
@@ -355,7 +354,8 @@ describe("marks of levels that left the pack", () => {
     // Level 1 of this pack won: its own mark, beside the earlier level's, which stays as it was.
     const win = await winFirstLevel(context);
     assert.deepEqual((await marksAfterReload(levels)).slice(0, 2), [`solved in ${win.length} keys · ★ par · ✓ no hints · ✓ no undo`, solvedSecond]);
-    assert.deepEqual(await storedMark(levels, earlier), { fewestKeys: 8, withoutHints: true });
+    // Kept as it was, and won without undo: the version that kept it could take no turn back.
+    assert.deepEqual(await storedMark(levels, earlier), { fewestKeys: 8, withoutHints: true, withoutUndo: true });
     await context.close();
   });
 });
