@@ -127,7 +127,7 @@ describe("the page's marks around the board", () => {
     [corridor, "left", { x: -1, y: 0 }],
     ["escape-in-one.dat", "on", { x: 1, y: 0 }],
     ["caught-on-waiting.dat", null, null],
-    [null, "right", { x: 6, y: 3 }],
+    [null, "top", { x: 5, y: -1 }],
   ];
   for (const [level, side, exit] of exits) {
     test(`the exit of ${level ?? "the site's level"} is marked ${side ?? "nowhere"}`, async () => {
@@ -148,8 +148,11 @@ describe("the page's marks around the board", () => {
           const wall = cell / h.facts.cellSize;
           // Beside the board the mark runs along the exit's cell, outside the board and its wall; on
           // the board, it rings the cell.
-          const across = { left: mark.right <= board.left + 0.5, right: mark.left >= cellLeft + wall - 0.5, on: near(mark.left, cellLeft) }[side];
-          assert.deepEqual([across, near(mark.top, board.top + exit.y * cell)], [true, true], JSON.stringify({ mark, board, cell }));
+          const across = {
+            left: mark.right <= board.left + 0.5, right: mark.left >= cellLeft + wall - 0.5, top: mark.bottom <= board.top + 0.5, on: near(mark.left, cellLeft),
+          }[side];
+          const along = side === "top" ? near(mark.left, cellLeft) : near(mark.top, board.top + exit.y * cell);
+          assert.deepEqual([across, along], [true, true], JSON.stringify({ mark, board, cell }));
         }
         assert.equal(await h.boardDifference(page, level ? h.fixture(level) : h.bundled), null);
         await page.context().close();
